@@ -1,0 +1,155 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace tolva::test {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, int error) { throw std::system_error(error, std::generic_category(), what); }
+
+void check(int result, const char* what) {
+  if (result != 0) fail(what, result);
+}
+
+// Reads both pipes until both are closed, so that neither child stream can
+// block on a full pipe.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = 0;
+  for (const pollfd& fd : fds) open += fd.fd >= 0 ? 1 : 0;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll", errno);
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options) {
+  int outPipe[2] = {-1, -1};
+  int errPipe[2];
+  if (options.stdoutPath.empty() && !options.closeStdout && pipe2(outPipe, O_CLOEXEC) != 0) fail("pipe", errno);
+  if (pipe2(errPipe, O_CLOEXEC) != 0) fail("pipe", errno);
+
+  posix_spawn_file_actions_t actions;
+  check(posix_spawn_file_actions_init(&actions), "spawn actions");
+  if (options.closeStdout) {
+    check(posix_spawn_file_actions_addclose(&actions, 1), "spawn actions");
+  } else if (!options.stdoutPath.empty()) {
+    check(posix_spawn_file_actions_addopen(&actions, 1, options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666),
+          "spawn actions");
+  } else {
+    check(posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1), "spawn actions");
+  }
+  check(posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2), "spawn actions");
+  if (!options.directory.empty())
+    check(posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str()), "spawn actions");
+
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv.at(0).c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  close(errPipe[1]);
+  if (spawned != 0) {
+    if (outPipe[0] >= 0) close(outPipe[0]);
+    close(errPipe[0]);
+    fail("spawn " + argv[0], spawned);
+  }
+
+  ProcessResult result;
+  drain(outPipe[0], errPipe[0], result.out, result.err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) fail("waitpid", errno);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+ProcessResult shell(const std::string& command) { return run({"/bin/sh", "-c", command}); }
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tolva-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp", errno);
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+}  // namespace tolva::test

@@ -1,0 +1,55 @@
+#pragma once
+
+// Test doubles for nothing: these helpers run the real tools as real
+// processes, in real temporary directories.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tolva::test {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal number when killed
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+};
+
+struct RunOptions {
+  std::string stdoutPath;          // when set, standard output goes to this file
+  bool closeStdout = false;        // start the child with descriptor 1 closed
+  std::filesystem::path directory; // when set, the child's working directory
+};
+
+// Runs argv[0] (a path; no search) with the given arguments and collects its
+// output. argv[0] is also passed as the zeroth argument.
+ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// Runs a command through /bin/sh -c, for pipelines in compile tests.
+ProcessResult shell(const std::string& command);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& content);
+
+// The text split at line ends; a last line without "\n" counts as a line.
+std::vector<std::string> splitLines(const std::string& text);
+
+// Quotes a text for /bin/sh.
+std::string shellQuote(const std::string& text);
+
+}  // namespace tolva::test
