@@ -30,18 +30,18 @@ enum {
 };
 
 struct funcSpec {
-  const char *name; /* base name; null only in the terminator row */
-  int32_t ulp;      /* accuracy bound in tenths of an ULP; -1: no accuracy tag */
+  const char* name;  /* base name; null only in the terminator row */
+  int32_t ulp;       /* accuracy bound in tenths of an ULP; -1: no accuracy tag */
   int32_t ulpSuffix; /* index into ulpSuffixStr: suffix of the internal macro names */
-  int32_t funcType; /* prototype shape, funcType* above */
-  uint32_t flags;   /* FLAG_* bits */
+  int32_t funcType;  /* prototype shape, funcType* above */
+  uint32_t flags;    /* FLAG_* bits */
 };
 
 /* 77 rows in library order, then a terminator row whose name is null. */
 extern const struct funcSpec funcList[];
 
 /* Accuracy suffixes of the internal macro names, indexed by ulpSuffix. */
-extern const char *const ulpSuffixStr[6];
+extern const char* const ulpSuffixStr[6];
 
 #ifdef __cplusplus
 }

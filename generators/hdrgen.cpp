@@ -46,9 +46,7 @@ struct Build {
   const char* widthSP;
   const char* isa;  // null when the names carry no ISA part
 
-  [[nodiscard]] const char* width(Precision precision) const {
-    return precision == Precision::dp ? widthDP : widthSP;
-  }
+  [[nodiscard]] const char* width(Precision precision) const { return precision == Precision::dp ? widthDP : widthSP; }
   [[nodiscard]] std::string name(std::string_view variant, const funcSpec& row, Precision precision,
                                  std::string_view tag) const {
     return exportedName(variant, row, precision, width(precision), tag, isa);
@@ -220,12 +218,14 @@ Declarations declarationsFrom(char** argv, int argumentCount) {
   const bool sve = isa != nullptr && std::strcmp(isa, "sve") == 0;
   // SVE vectors have no fixed width: their names carry "x" in its place.
   const Build build{atrPrefix(argv[1]), sve ? "x" : argv[2], sve ? "x" : argv[3], isa};
-  return Declarations{build,
-                      VectorType{argv[4], escapeSpace(argv[4])},
-                      VectorType{argv[5], escapeSpace(argv[5])},
-                      argv[6],
-                      argv[8],
-                      std::strcmp(argv[8], "__ARM_FEATURE_SVE") == 0};
+  return Declarations{
+      .build = build,
+      .vdouble = {argv[4], escapeSpace(argv[4])},
+      .vfloat = {argv[5], escapeSpace(argv[5])},
+      .vint = argv[6],
+      .guardMacro = argv[8],
+      .svePairs = std::strcmp(argv[8], "__ARM_FEATURE_SVE") == 0,
+  };
 }
 
 }  // namespace

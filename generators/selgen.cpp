@@ -116,13 +116,15 @@ int main(int argc, char** argv) {
     printUsage(invokedName(argc, argv, toolName));
     return exitFailure;
   }
-  const Dispatch dispatch{std::to_string(readWidth(argv[1])),
-                          std::to_string(readWidth(argv[2])),
-                          argv[3],
-                          argv[4],
-                          argv[5],
-                          argv + 6,
-                          argc - 6};
+  const Dispatch dispatch{
+      .widthDP = std::to_string(readWidth(argv[1])),
+      .widthSP = std::to_string(readWidth(argv[2])),
+      .vdouble = argv[3],
+      .vfloat = argv[4],
+      .vint = argv[5],
+      .isas = argv + 6,
+      .isaCount = argc - 6,
+  };
   Output out(stdout);
   for (const funcSpec& row : catalogueRows()) emitRow(out, dispatch, row);
   return out.finish(toolName);

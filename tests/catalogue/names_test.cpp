@@ -1,10 +1,10 @@
+#include "names.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <utility>
-
-#include "names.h"
 
 namespace tolva {
 namespace {
@@ -58,19 +58,19 @@ TEST(ExportedNames, FollowTheAccuracyTagRule) {
       {ulpZero, Precision::dp, nullptr, "Tolva_zerod2_u00"},
       {ulpNineteen, Precision::dp, nullptr, "Tolva_nineteend2_u19"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(exportedName("", c.r, c.precision, "2", exportTag(c.r), c.isa), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(exportedName("", c.r, c.precision, "2", exportTag(c.r), c.isa), c.expected);
   EXPECT_EQ(exportedName("alt_", row("sin", 35), Precision::dp, "2", "_u35", "sse2"), "Tolva_alt_sind2_u35sse2");
 }
 
 TEST(InternalNames, CarryTheSuffixNotTheTag) {
   const std::pair<const funcSpec*, std::string> cases[] = {
-      {&row("sin", 35), "sin"},    {&row("sin", 10), "sin_u1"},     {&row("sqrt", -1), "sqrt"},
+      {&row("sin", 35), "sin"},      {&row("sin", 10), "sin_u1"},    {&row("sqrt", -1), "sqrt"},
       {&row("sqrt", 5), "sqrt_u05"}, {&row("sqrt", 35), "sqrt_u35"}, {&row("fastsin", 3500), "fastsin_u3500"},
   };
   for (const auto& [r, expected] : cases) {
     EXPECT_EQ(internalStem(*r, Precision::dp), expected);
-    EXPECT_EQ(internalStem(*r, Precision::sp), std::string(r->name) + "f" + expected.substr(std::string(r->name).size()));
+    EXPECT_EQ(internalStem(*r, Precision::sp),
+              std::string(r->name) + "f" + expected.substr(std::string(r->name).size()));
   }
   // A row without accuracy bound never takes a suffix, whatever its index.
   const funcSpec untagged{"odd", -1, 3, 0, 0};

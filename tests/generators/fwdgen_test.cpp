@@ -59,9 +59,9 @@ TEST(Fwdgen, NegativeWidthSelectsSinglePrecision) {
 
 TEST(Fwdgen, ExtraArgumentsGiveTheSkeleton) {
   const auto lines = generate(fwdgen, {"-8", "a", "b", "c", "d", "e"});
-  EXPECT_EQ(lines, (std::vector<std::string>{"#ifdef __TOLVASIMDSP_C__", "#ifdef ENABLE_ALIAS",
-                                             "#else // #ifdef ENABLE_ALIAS", "#endif // #ifdef ENABLE_ALIAS",
-                                             "#endif // #ifdef __TOLVASIMDSP_C__"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"#ifdef __TOLVASIMDSP_C__", "#ifdef ENABLE_ALIAS", "#else // #ifdef ENABLE_ALIAS",
+                                      "#endif // #ifdef ENABLE_ALIAS", "#endif // #ifdef __TOLVASIMDSP_C__"}));
 }
 
 TEST(Fwdgen, LoneZeroExitsAtOnce) {

@@ -105,7 +105,8 @@ TEST(HdrgenRename, LonePrefixDashMeansNoPrefix) {
 }
 
 TEST(HdrgenPrototype, WorkedExample) {
-  const auto lines = generate(hdrgen, {"alt_", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__", "sse2"});
+  const auto lines =
+      generate(hdrgen, {"alt_", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__", "sse2"});
   ASSERT_EQ(lines.size(), 318u);
   const std::vector<std::string> head{
       "#ifdef __SSE2__",
@@ -159,8 +160,8 @@ TEST(HdrgenPrototype, WorkedExample) {
 }
 
 TEST(HdrgenPrototype, SveTuplesAndWidthlessNames) {
-  const auto lines = generate(hdrgen, {"-", "2", "4", "svfloat64_t", "svfloat32_t", "svint32_t", "svint32_t",
-                                       "__ARM_FEATURE_SVE", "sve"});
+  const auto lines = generate(
+      hdrgen, {"-", "2", "4", "svfloat64_t", "svfloat32_t", "svint32_t", "svint32_t", "__ARM_FEATURE_SVE", "sve"});
   EXPECT_EQ(lines.size(), 318u - 4u);
   EXPECT_TRUE(containsInOrder(lines, {
                                          "#ifdef __ARM_FEATURE_SVE",
@@ -180,8 +181,8 @@ TEST(HdrgenPrototype, SveTuplesAndWidthlessNames) {
 }
 
 TEST(HdrgenPrototype, TypeNamesWithSpacesAreEscapedInIdentifiersOnly) {
-  const auto lines = generate(hdrgen, {"-", "2", "4", "vector double", "vector float", "vector int", "vector int",
-                                       "__VSX__"});
+  const auto lines =
+      generate(hdrgen, {"-", "2", "4", "vector double", "vector float", "vector int", "vector int", "__VSX__"});
   EXPECT_TRUE(containsInOrder(lines, {
                                          "#ifndef Tolva_vector_double_2_DEFINED",
                                          "typedef struct {",

@@ -11,23 +11,22 @@ const std::string selgen = SELGEN_PATH;
 TEST(Selgen, WorkedExampleWithTwoIsas) {
   const auto lines = generate(selgen, {"2", "4", "__m128d", "__m128", "__m128i", "sse2", "sse4"});
   EXPECT_TRUE(containsInOrder(
-      lines,
-      {
-          "DISPATCH_vf_vf(__m128d, Tolva_sind2_u35, pnt_sind2_u35, disp_sind2_u35, Tolva_sind2_u35sse2, "
-          "Tolva_sind2_u35sse4)",
-          "DISPATCH_vf_vf(__m128, Tolva_sinf4_u35, pnt_sinf4_u35, disp_sinf4_u35, Tolva_sinf4_u35sse2, "
-          "Tolva_sinf4_u35sse4)",
-          "DISPATCH_vf2_vf(__m128d, Tolva___m128d_2, Tolva_sincosd2_u35, pnt_sincosd2_u35, disp_sincosd2_u35, "
-          "Tolva_sincosd2_u35sse2, Tolva_sincosd2_u35sse4)",
-          "DISPATCH_vf2_vf(__m128, Tolva___m128_2, Tolva_sincosf4_u35, pnt_sincosf4_u35, disp_sincosf4_u35, "
-          "Tolva_sincosf4_u35sse2, Tolva_sincosf4_u35sse4)",
-          "DISPATCH_vf_vf(__m128, Tolva_fastsinf4_u3500, pnt_fastsinf4_u3500, disp_fastsinf4_u3500, "
-          "Tolva_fastsinf4_u3500sse2, Tolva_fastsinf4_u3500sse4)",
-          "DISPATCH_vf_vf_vi(__m128d, __m128i, Tolva_ldexpd2, pnt_ldexpd2, disp_ldexpd2, Tolva_ldexpd2_sse2, "
-          "Tolva_ldexpd2_sse4)",
-          "DISPATCH_i_i(Tolva_getIntf4, pnt_getIntf4, disp_getIntf4, Tolva_getIntf4_sse2, Tolva_getIntf4_sse4)",
-          "DISPATCH_i_i(Tolva_getIntd2, pnt_getIntd2, disp_getIntd2, Tolva_getIntd2_sse2, Tolva_getIntd2_sse4)",
-      }));
+      lines, {
+                 "DISPATCH_vf_vf(__m128d, Tolva_sind2_u35, pnt_sind2_u35, disp_sind2_u35, Tolva_sind2_u35sse2, "
+                 "Tolva_sind2_u35sse4)",
+                 "DISPATCH_vf_vf(__m128, Tolva_sinf4_u35, pnt_sinf4_u35, disp_sinf4_u35, Tolva_sinf4_u35sse2, "
+                 "Tolva_sinf4_u35sse4)",
+                 "DISPATCH_vf2_vf(__m128d, Tolva___m128d_2, Tolva_sincosd2_u35, pnt_sincosd2_u35, disp_sincosd2_u35, "
+                 "Tolva_sincosd2_u35sse2, Tolva_sincosd2_u35sse4)",
+                 "DISPATCH_vf2_vf(__m128, Tolva___m128_2, Tolva_sincosf4_u35, pnt_sincosf4_u35, disp_sincosf4_u35, "
+                 "Tolva_sincosf4_u35sse2, Tolva_sincosf4_u35sse4)",
+                 "DISPATCH_vf_vf(__m128, Tolva_fastsinf4_u3500, pnt_fastsinf4_u3500, disp_fastsinf4_u3500, "
+                 "Tolva_fastsinf4_u3500sse2, Tolva_fastsinf4_u3500sse4)",
+                 "DISPATCH_vf_vf_vi(__m128d, __m128i, Tolva_ldexpd2, pnt_ldexpd2, disp_ldexpd2, Tolva_ldexpd2_sse2, "
+                 "Tolva_ldexpd2_sse4)",
+                 "DISPATCH_i_i(Tolva_getIntf4, pnt_getIntf4, disp_getIntf4, Tolva_getIntf4_sse2, Tolva_getIntf4_sse4)",
+                 "DISPATCH_i_i(Tolva_getIntd2, pnt_getIntd2, disp_getIntd2, Tolva_getIntd2_sse2, Tolva_getIntd2_sse4)",
+             }));
   // 74 rows in double precision (fastsin, fastcos and fastpow are single
   // only) and 74 in single (ldexp, ilogb and expfrexp are double only).
   EXPECT_EQ(lines.size(), 74u + 74u);
@@ -39,8 +38,9 @@ TEST(Selgen, WorkedExampleWithTwoIsas) {
 
 TEST(Selgen, DuplicateIsasAreListedAtTheirOwnPositions) {
   const auto lines = generate(selgen, {"2", "4", "a", "b", "c", "x", "y", "x"});
-  EXPECT_EQ(lines.front(), "DISPATCH_vf_vf(a, Tolva_sind2_u35, pnt_sind2_u35, disp_sind2_u35, Tolva_sind2_u35x, "
-                           "Tolva_sind2_u35y, Tolva_sind2_u35x)");
+  EXPECT_EQ(lines.front(),
+            "DISPATCH_vf_vf(a, Tolva_sind2_u35, pnt_sind2_u35, disp_sind2_u35, Tolva_sind2_u35x, "
+            "Tolva_sind2_u35y, Tolva_sind2_u35x)");
 }
 
 TEST(Selgen, WidthsThatAreNotNumbersReadAsZero) {

@@ -19,7 +19,9 @@ extern char** environ;
 namespace tolva::test {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, int error) { throw std::system_error(error, std::generic_category(), what); }
+[[noreturn]] void fail(const std::string& what, int error) {
+  throw std::system_error(error, std::generic_category(), what);
+}
 
 void check(int result, const char* what) {
   if (result != 0) fail(what, result);

@@ -16,9 +16,9 @@ struct ProcessResult {
 };
 
 struct RunOptions {
-  std::string stdoutPath;          // when set, standard output goes to this file
-  bool closeStdout = false;        // start the child with descriptor 1 closed
-  std::filesystem::path directory; // when set, the child's working directory
+  std::string stdoutPath;           // when set, standard output goes to this file
+  bool closeStdout = false;         // start the child with descriptor 1 closed
+  std::filesystem::path directory;  // when set, the child's working directory
 };
 
 // Runs argv[0] (a path; no search) with the given arguments and collects its

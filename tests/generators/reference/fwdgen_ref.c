@@ -7,11 +7,11 @@
 #include "funcspec.h"
 
 static char returnType[9][1000], argType0[9][1000], argType1[9][1000];
-static const char *argType2[9] = {"a0", "a0, a1", "a0", "a0, a1", "a0", "a0, a1, a2", "a0", "a0", "a0"};
-static const char *typeSpec[2] = {"d", "f"};
+static const char* argType2[9] = {"a0", "a0, a1", "a0", "a0, a1", "a0", "a0, a1, a2", "a0", "a0", "a0"};
+static const char* typeSpec[2] = {"d", "f"};
 
-int main(int argc, char **argv) {
-  const struct funcSpec *f;
+int main(int argc, char** argv) {
+  const struct funcSpec* f;
   int w, sp, i;
   const char *fp, *vi, *pair, *ext, *P;
   if (argc == 2 && strcmp(argv[1], "0") == 0) return 0;
@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
   pair = sp ? "vfloat2" : "vdouble2";
   P = typeSpec[sp];
   for (i = 0; i < 9; i++) {
-    const char *r[9] = {fp, fp, pair, fp, vi, fp, pair, "int", "void *"};
+    const char* r[9] = {fp, fp, pair, fp, vi, fp, pair, "int", "void *"};
     snprintf(returnType[i], 1000, "%s", r[i]);
   }
   snprintf(argType0[0], 1000, "%s", fp);
@@ -53,11 +53,11 @@ int main(int argc, char **argv) {
       int R = f->funcType;
       if (!sp && (f->flags & FLAG_SP_ONLY)) continue;
       if (f->ulp < 0)
-        printf("EXPORT CONST %s Tolva_%s%s%d(%s) __attribute__((alias(\"Tolva_%s%s%d_%s\"))) %s;\n", returnType[R], f->name, P, w,
-               argType0[R], f->name, P, w, ext, "");
+        printf("EXPORT CONST %s Tolva_%s%s%d(%s) __attribute__((alias(\"Tolva_%s%s%d_%s\"))) %s;\n", returnType[R],
+               f->name, P, w, argType0[R], f->name, P, w, ext, "");
       else
-        printf("EXPORT CONST %s Tolva_%s%s%d_u%02d(%s) __attribute__((alias(\"Tolva_%s%s%d_u%02d%s\"))) %s;\n", returnType[R],
-               f->name, P, w, f->ulp, argType0[R], f->name, P, w, f->ulp, ext, "");
+        printf("EXPORT CONST %s Tolva_%s%s%d_u%02d(%s) __attribute__((alias(\"Tolva_%s%s%d_u%02d%s\"))) %s;\n",
+               returnType[R], f->name, P, w, f->ulp, argType0[R], f->name, P, w, f->ulp, ext, "");
     }
     printf("\n");
     printf("#else // #ifdef ENABLE_ALIAS\n");
@@ -65,11 +65,11 @@ int main(int argc, char **argv) {
       int R = f->funcType;
       if (!sp && (f->flags & FLAG_SP_ONLY)) continue;
       if (f->ulp < 0)
-        printf("EXPORT CONST %s %s Tolva_%s%s%d(%s) { return Tolva_%s%s%d_%s(%s); }\n", returnType[R], "", f->name, P, w,
-               argType1[R], f->name, P, w, ext, argType2[R]);
+        printf("EXPORT CONST %s %s Tolva_%s%s%d(%s) { return Tolva_%s%s%d_%s(%s); }\n", returnType[R], "", f->name, P,
+               w, argType1[R], f->name, P, w, ext, argType2[R]);
       else
-        printf("EXPORT CONST %s %s Tolva_%s%s%d_u%02d(%s) { return Tolva_%s%s%d_u%02d%s(%s); }\n", returnType[R], "", f->name, P,
-               w, f->ulp, argType1[R], f->name, P, w, f->ulp, ext, argType2[R]);
+        printf("EXPORT CONST %s %s Tolva_%s%s%d_u%02d(%s) { return Tolva_%s%s%d_u%02d%s(%s); }\n", returnType[R], "",
+               f->name, P, w, f->ulp, argType1[R], f->name, P, w, f->ulp, ext, argType2[R]);
     }
     printf("\n");
   } else {

@@ -9,16 +9,16 @@
 
 #include "funcspec.h"
 
-static char *escapeSpace(const char *s) {
-  char *r = malloc(strlen(s) + 1);
+static char* escapeSpace(const char* s) {
+  char* r = malloc(strlen(s) + 1);
   size_t i;
   for (i = 0; s[i]; i++) r[i] = s[i] == ' ' ? '_' : s[i];
   r[i] = 0;
   return r;
 }
 
-static int rename_mode(const char *P, const char *WD, const char *WS, const char *S, const char *I) {
-  const struct funcSpec *f;
+static int rename_mode(const char* P, const char* WD, const char* WS, const char* S, const char* I) {
+  const struct funcSpec* f;
   printf("#ifndef DETERMINISTIC\n\n");
   for (f = funcList; f->name; f++) {
     const char *N = f->name, *X = ulpSuffixStr[f->ulpSuffix];
@@ -63,7 +63,7 @@ static int rename_mode(const char *P, const char *WD, const char *WS, const char
   return 0;
 }
 
-static void typedefs(const char *T, const char *E, int sve, int dp) {
+static void typedefs(const char* T, const char* E, int sve, int dp) {
   printf("#ifndef Tolva_%s_2_DEFINED\n", E);
   if (sve) {
     printf(dp ? "typedef svfloat64x2_t Tolva_%s_2;\n" : "typedef svfloat32x2_t Tolva_%s_2;\n", E);
@@ -76,39 +76,51 @@ static void typedefs(const char *T, const char *E, int sve, int dp) {
   printf("#endif\n");
 }
 
-static void dp_decls(const char *P, const char *W, const char *S, const char *I, const char *VD, const char *EVD,
-                     const char *VI) {
-  const struct funcSpec *f;
+static void dp_decls(const char* P, const char* W, const char* S, const char* I, const char* VD, const char* EVD,
+                     const char* VI) {
+  const struct funcSpec* f;
   for (f = funcList; f->name; f++) {
-    const char *N = f->name;
+    const char* N = f->name;
     int U = f->ulp, t = U >= 0, pass;
     for (pass = 0; pass < 2; pass++) {
-      const char *p = pass ? P : "";
+      const char* p = pass ? P : "";
       switch (f->funcType) {
         case 0:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s)%s;\n", VD, p, N, W, U, I, VD, "");
-          else printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s)%s;\n", VD, p, N, W, S, I, VD, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s)%s;\n", VD, p, N, W, U, I, VD, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s)%s;\n", VD, p, N, W, S, I, VD, "");
           break;
         case 1:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s, %s)%s;\n", VD, p, N, W, U, I, VD, VD, "");
-          else printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s, %s)%s;\n", VD, p, N, W, S, I, VD, VD, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s, %s)%s;\n", VD, p, N, W, U, I, VD, VD, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s, %s)%s;\n", VD, p, N, W, S, I, VD, VD, "");
           break;
         case 2:
         case 6:
-          if (t) printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sd%s_u%02d%s(%s)%s;\n", EVD, p, N, W, U, I, VD, "");
-          else printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sd%s%s%s(%s)%s;\n", EVD, p, N, W, S, I, VD, "");
+          if (t)
+            printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sd%s_u%02d%s(%s)%s;\n", EVD, p, N, W, U, I, VD, "");
+          else
+            printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sd%s%s%s(%s)%s;\n", EVD, p, N, W, S, I, VD, "");
           break;
         case 3:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s, %s)%s;\n", VD, p, N, W, U, I, VD, VI, "");
-          else printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s, %s)%s;\n", VD, p, N, W, S, I, VD, VI, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s, %s)%s;\n", VD, p, N, W, U, I, VD, VI, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s, %s)%s;\n", VD, p, N, W, S, I, VD, VI, "");
           break;
         case 4:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s)%s;\n", VI, p, N, W, U, I, VD, "");
-          else printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s)%s;\n", VI, p, N, W, S, I, VD, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s)%s;\n", VI, p, N, W, U, I, VD, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s)%s;\n", VI, p, N, W, S, I, VD, "");
           break;
         case 5:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s, %s, %s)%s;\n", VD, p, N, W, U, I, VD, VD, VD, "");
-          else printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s, %s, %s)%s;\n", VD, p, N, W, S, I, VD, VD, VD, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sd%s_u%02d%s(%s, %s, %s)%s;\n", VD, p, N, W, U, I, VD, VD, VD, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sd%s%s%s(%s, %s, %s)%s;\n", VD, p, N, W, S, I, VD, VD, VD, "");
           break;
         case 7:
           if (!pass) printf("IMPORT CONST int Tolva_%sd%s%s%s(int);\n", N, W, S, I);
@@ -121,45 +133,57 @@ static void dp_decls(const char *P, const char *W, const char *S, const char *I,
   }
 }
 
-static void sp_decls(const char *P, const char *W, const char *S, const char *I, const char *VF, const char *EVF) {
-  const struct funcSpec *f;
+static void sp_decls(const char* P, const char* W, const char* S, const char* I, const char* VF, const char* EVF) {
+  const struct funcSpec* f;
   for (f = funcList; f->name; f++) {
-    const char *N = f->name;
+    const char* N = f->name;
     int U = f->ulp, t = U >= 0, pass;
     for (pass = 0; pass < 2; pass++) {
-      const char *p = pass ? P : "";
+      const char* p = pass ? P : "";
       switch (f->funcType) {
         case 0:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sf%s_u%02d%s(%s)%s;\n", VF, p, N, W, U, I, VF, "");
-          else printf("IMPORT CONST %s Tolva_%s%sf%s%s%s(%s)%s;\n", VF, p, N, W, S, I, VF, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sf%s_u%02d%s(%s)%s;\n", VF, p, N, W, U, I, VF, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sf%s%s%s(%s)%s;\n", VF, p, N, W, S, I, VF, "");
           break;
         case 1:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sf%s_u%02d%s(%s, %s)%s;\n", VF, p, N, W, U, I, VF, VF, "");
-          else printf("IMPORT CONST %s Tolva_%s%sf%s%s%s(%s, %s)%s;\n", VF, p, N, W, S, I, VF, VF, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sf%s_u%02d%s(%s, %s)%s;\n", VF, p, N, W, U, I, VF, VF, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sf%s%s%s(%s, %s)%s;\n", VF, p, N, W, S, I, VF, VF, "");
           break;
         case 2:
         case 6:
-          if (t) printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sf%s_u%02d%s(%s)%s;\n", EVF, p, N, W, U, I, VF, "");
-          else printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sf%s%s%s(%s)%s;\n", EVF, p, N, W, S, I, VF, "");
+          if (t)
+            printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sf%s_u%02d%s(%s)%s;\n", EVF, p, N, W, U, I, VF, "");
+          else
+            printf("IMPORT CONST Tolva_%s_2 Tolva_%s%sf%s%s%s(%s)%s;\n", EVF, p, N, W, S, I, VF, "");
           break;
         case 5:
-          if (t) printf("IMPORT CONST %s Tolva_%s%sf%s_u%02d%s(%s, %s, %s)%s;\n", VF, p, N, W, U, I, VF, VF, VF, "");
-          else printf("IMPORT CONST %s Tolva_%s%sf%s%s%s(%s, %s, %s)%s;\n", VF, p, N, W, S, I, VF, VF, VF, "");
+          if (t)
+            printf("IMPORT CONST %s Tolva_%s%sf%s_u%02d%s(%s, %s, %s)%s;\n", VF, p, N, W, U, I, VF, VF, VF, "");
+          else
+            printf("IMPORT CONST %s Tolva_%s%sf%s%s%s(%s, %s, %s)%s;\n", VF, p, N, W, S, I, VF, VF, VF, "");
           break;
         case 7:
-          if (!pass) printf("IMPORT CONST int Tolva_%sf%s%s%s(int);\n", N, W, S, I);
-          else printf("IMPORT CONST int Tolva_%s%sf%s%s%s(int);\n", P, N, W, S, I);
+          if (!pass)
+            printf("IMPORT CONST int Tolva_%sf%s%s%s(int);\n", N, W, S, I);
+          else
+            printf("IMPORT CONST int Tolva_%s%sf%s%s%s(int);\n", P, N, W, S, I);
           break;
         case 8:
-          if (!pass) printf("IMPORT CONST void *Tolva_%sf%s%s%s(int);\n", N, W, S, I);
-          else printf("IMPORT CONST void *Tolva_%s%sf%s%s%s(int);\n", P, N, W, S, I);
+          if (!pass)
+            printf("IMPORT CONST void *Tolva_%sf%s%s%s(int);\n", N, W, S, I);
+          else
+            printf("IMPORT CONST void *Tolva_%s%sf%s%s%s(int);\n", P, N, W, S, I);
           break;
       }
     }
   }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const char *P, *S = "", *I = "";
   int n = argc - 1;
   if (n < 3 || (n > 4 && n < 8)) return 255;
