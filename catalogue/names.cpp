@@ -1,6 +1,6 @@
 #include "names.h"
 
-#include "strformat.h"
+#include <cstdio>
 
 namespace tolva {
 
@@ -28,7 +28,12 @@ std::string internalStem(const funcSpec& row, Precision precision) {
   return stem;
 }
 
-std::string exportTag(const funcSpec& row) { return row.ulp >= 0 ? strformat("_u%02d", row.ulp) : std::string(); }
+std::string exportTag(const funcSpec& row) {
+  if (row.ulp < 0) return {};
+  char tag[sizeof "_u-2147483648"];  // room for any 32-bit bound
+  std::snprintf(tag, sizeof tag, "_u%02d", row.ulp);
+  return tag;
+}
 
 std::string exportStem(const funcSpec& row, Precision precision, std::string_view width, std::string_view tag) {
   std::string stem = row.name;

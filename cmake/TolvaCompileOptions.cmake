@@ -10,13 +10,27 @@ if(TOLVA_SANITIZE)
   target_link_options(tolva_options INTERFACE ${TOLVA_SANITIZER_FLAGS})
 endif()
 
-# tolva_tool(<name> SOURCES ...): one of the installed command-line tools.
+# How the tools link: fully static where the toolchain can, else with the
+# C++ runtime static. The sanitizers need the dynamic runtime.
+set(TOLVA_TOOL_LINK_OPTIONS "")
+if(TOLVA_STATIC_TOOLS AND NOT TOLVA_SANITIZE)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+  check_cxx_source_compiles("#include <cstdio>\nint main() { return std::puts(\"\") < 0; }" TOLVA_CAN_LINK_STATIC)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(TOLVA_CAN_LINK_STATIC)
+    set(TOLVA_TOOL_LINK_OPTIONS -static)
+  else()
+    set(TOLVA_TOOL_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+  endif()
+endif()
+
+# tolva_tool(<name> SOURCES ... [LIBRARIES ...]): one of the installed
+# command-line tools.
 function(tolva_tool name)
   cmake_parse_arguments(PARSE_ARGV 1 TOOL "" "" "SOURCES;LIBRARIES")
   add_executable(${name} ${TOOL_SOURCES})
   target_link_libraries(${name} PRIVATE tolva_options ${TOOL_LIBRARIES})
-  if(TOLVA_STATIC_RUNTIME AND NOT TOLVA_SANITIZE)
-    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc -Wl,--as-needed)
-  endif()
+  target_link_options(${name} PRIVATE ${TOLVA_TOOL_LINK_OPTIONS})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
