@@ -8,6 +8,10 @@
 
 namespace tolva {
 
+Output::~Output() {
+  if (stream_ != nullptr) std::fclose(stream_);
+}
+
 void Output::noteError() {
   if (firstError_ == 0) firstError_ = errno != 0 ? errno : EIO;
 }
@@ -25,13 +29,14 @@ void Output::write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) noteError();
 }
 
-int Output::finish(const char* tool) {
+int Output::finish(const char* tool, std::FILE* err) {
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) noteError();
   errno = 0;
   if (std::fclose(stream_) != 0) noteError();
+  stream_ = nullptr;
   if (firstError_ == 0) return exitSuccess;
-  std::fprintf(stderr, "%s: write error: %s\n", tool, std::strerror(firstError_));
+  std::fprintf(err, "%s: write error: %s\n", tool, std::strerror(firstError_));
   return exitFailure;
 }
 

@@ -11,7 +11,10 @@ namespace tolva {
 // the build would go on to compile.
 class Output {
  public:
+  // Takes over the stream: it is closed by finish(), or on destruction when a
+  // run ends without output (the usage path).
   explicit Output(std::FILE* stream) : stream_(stream) {}
+  ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -19,14 +22,14 @@ class Output {
   void write(std::string_view text);
 
   // Flushes and closes the stream. On any error seen so far or now, reports it
-  // on standard error as "<tool>: write error: <reason>" and returns
-  // exitFailure; otherwise returns exitSuccess.
-  [[nodiscard]] int finish(const char* tool);
+  // on err as "<tool>: write error: <reason>" and returns exitFailure;
+  // otherwise returns exitSuccess.
+  [[nodiscard]] int finish(const char* tool, std::FILE* err = stderr);
 
  private:
   void noteError();
 
-  std::FILE* stream_;
+  std::FILE* stream_;  // null once closed
   int firstError_ = 0;
 };
 

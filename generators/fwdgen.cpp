@@ -10,6 +10,7 @@
 
 #include "args.h"
 #include "exit_status.h"
+#include "generator.h"
 #include "names.h"
 #include "output.h"
 #include "strformat.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr const char* toolName = "fwdgen";
 
-void printUsage(const char* invokedAs) {
-  std::fprintf(stderr, "Usage : %s <vector width> <vector FP type> <vector int type> <mangled ISA> <extension>\n",
+void printUsage(std::FILE* err, const char* invokedAs) {
+  std::fprintf(err, "Usage : %s <vector width> <vector FP type> <vector int type> <mangled ISA> <extension>\n",
                invokedAs);
 }
 
@@ -105,19 +106,17 @@ Build buildFrom(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace tolva
 
-int main(int argc, char** argv) {
-  using namespace tolva;
+int fwdgenMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
+  Output out(output);
   // A lone "0" lets a build invoke the tool for a configuration that has
   // nothing to alias.
   if (argc == 2 && std::strcmp(argv[1], "0") == 0) return exitSuccess;
   if (argc <= 5) {
-    printUsage(invokedName(argc, argv, toolName));
+    printUsage(err, invokedName(argc, argv, toolName));
     return exitFailure;
   }
   const Build build = buildFrom(argc, argv);
-  Output out(stdout);
   out.print("#ifdef %s\n", guardMacro(build.precision));
   out.print("#ifdef ENABLE_ALIAS\n");
   // Extra arguments have always produced the bare skeleton of the sections.
@@ -132,5 +131,7 @@ int main(int argc, char** argv) {
   }
   out.print("#endif // #ifdef ENABLE_ALIAS\n");
   out.print("#endif // #ifdef %s\n", guardMacro(build.precision));
-  return out.finish(toolName);
+  return out.finish(toolName, err);
 }
+
+}  // namespace tolva

@@ -9,6 +9,7 @@
 
 #include "args.h"
 #include "exit_status.h"
+#include "generator.h"
 #include "names.h"
 #include "output.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr const char* toolName = "hdrgen";
 
-void printUsage(const char* invokedAs) {
-  std::fprintf(stderr,
+void printUsage(std::FILE* err, const char* invokedAs) {
+  std::fprintf(err,
                "Generate a header for renaming functions\n"
                "Usage : %s <atr prefix> <DP width> <SP width> [<isa>]\n"
                "\n"
@@ -229,21 +230,21 @@ Declarations declarationsFrom(char** argv, int argumentCount) {
 }
 
 }  // namespace
-}  // namespace tolva
 
-int main(int argc, char** argv) {
-  using namespace tolva;
+int hdrgenMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
+  Output out(output);
   const int argumentCount = argc - 1;
   const Mode mode = modeFor(argumentCount);
   if (mode == Mode::usage) {
-    printUsage(invokedName(argc, argv, toolName));
+    printUsage(err, invokedName(argc, argv, toolName));
     return exitFailure;
   }
-  Output out(stdout);
   if (mode == Mode::rename) {
     emitRenameHeader(out, Build{atrPrefix(argv[1]), argv[2], argv[3], argumentCount == 4 ? argv[4] : nullptr});
   } else {
     emitPrototypeHeader(out, declarationsFrom(argv, argumentCount));
   }
-  return out.finish(toolName);
+  return out.finish(toolName, err);
 }
+
+}  // namespace tolva

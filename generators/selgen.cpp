@@ -6,6 +6,7 @@
 
 #include "args.h"
 #include "exit_status.h"
+#include "generator.h"
 #include "names.h"
 #include "output.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 constexpr const char* toolName = "selgen";
 
-void printUsage(const char* invokedAs) {
-  std::fprintf(stderr,
+void printUsage(std::FILE* err, const char* invokedAs) {
+  std::fprintf(err,
                "Usage : %s <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]\n"
                "\n",
                invokedAs);
@@ -108,12 +109,11 @@ void emitRow(Output& out, const Dispatch& dispatch, const funcSpec& row) {
 }
 
 }  // namespace
-}  // namespace tolva
 
-int main(int argc, char** argv) {
-  using namespace tolva;
+int selgenMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
+  Output out(output);
   if (argc <= 6) {
-    printUsage(invokedName(argc, argv, toolName));
+    printUsage(err, invokedName(argc, argv, toolName));
     return exitFailure;
   }
   const Dispatch dispatch{
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
       .isas = argv + 6,
       .isaCount = argc - 6,
   };
-  Output out(stdout);
   for (const funcSpec& row : catalogueRows()) emitRow(out, dispatch, row);
-  return out.finish(toolName);
+  return out.finish(toolName, err);
 }
+
+}  // namespace tolva
