@@ -10,6 +10,11 @@ if(TOLVA_SANITIZE)
   target_link_options(tolva_options INTERFACE ${TOLVA_SANITIZER_FLAGS})
 endif()
 
+# Coverage for libFuzzer's guidance in all code the fuzz targets link.
+if(TOLVA_BUILD_FUZZERS)
+  target_compile_options(tolva_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # How the tools link: fully static where the toolchain can, else with the
 # C++ runtime static. The sanitizers need the dynamic runtime.
 set(TOLVA_TOOL_LINK_OPTIONS "")
