@@ -3,7 +3,7 @@
 #ifndef TOLVA_CATALOGUE_FUNCSPEC_H
 #define TOLVA_CATALOGUE_FUNCSPEC_H
 
-#include <stdint.h>
+#include <stdint.h> /* NOLINT(modernize-deprecated-headers): C clients include it too */
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,6 +8,11 @@ if(TOLVA_SANITIZE)
   set(TOLVA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(tolva_options INTERFACE ${TOLVA_SANITIZER_FLAGS})
   target_link_options(tolva_options INTERFACE ${TOLVA_SANITIZER_FLAGS})
+  # g++'s flow analysis sees the sanitizers' instrumentation as reads of
+  # uninitialised members inside the standard library (std::function, regex).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(tolva_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # Coverage for libFuzzer's guidance in all code the fuzz targets link.

@@ -53,6 +53,7 @@ std::string withName(const std::string& usage, const std::string& name) {
 // Arguments that make sense to every tool at every count: widths first.
 std::vector<std::string> argsOfCount(int count) {
   std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) args.push_back(i < 3 ? std::string("4") : std::string("t").append(std::to_string(i)));
   return args;
 }

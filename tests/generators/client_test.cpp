@@ -37,8 +37,8 @@ std::string output(const std::string& tool, const std::vector<std::string>& args
 }
 
 std::string prototypePart(const Isa& isa) {
-  return output(hdrgen, {"det_", isa.widthDP, isa.widthSP, isa.vdouble, isa.vfloat, isa.vint, isa.vint, isa.macro,
-                         isa.name});
+  return output(hdrgen,
+                {"det_", isa.widthDP, isa.widthSP, isa.vdouble, isa.vfloat, isa.vint, isa.vint, isa.macro, isa.name});
 }
 
 // Compiles a client with the generated files in its include path.

@@ -10,10 +10,10 @@
 #include "funcspec.h"
 
 static char* escapeSpace(const char* s) {
-  char* r = malloc(strlen(s) + 1);
-  size_t i;
-  for (i = 0; s[i]; i++) r[i] = s[i] == ' ' ? '_' : s[i];
-  r[i] = 0;
+  char* r = strcpy(malloc(strlen(s) + 1), s);
+  char* c;
+  for (c = r; *c; c++)
+    if (*c == ' ') *c = '_';
   return r;
 }
 
