@@ -56,11 +56,12 @@ struct Shape {
 
 // clang-format off
 // Indexed by funcType. The sincos shape returns nothing and stores its two
-// results through pointers, so its wrapper picks the active lanes itself.
+// results through pointers, so its wrapper is a block of its own that picks
+// the active lanes itself.
 constexpr Shape shapes[vectorAbiShapeCount] = {
   /* 0 */ {Form::wrapperAndAlias, Type::vector,    {Type::vector},                             1},
   /* 1 */ {Form::wrapperAndAlias, Type::vector,    {Type::vector, Type::vector},               2},
-  /* 2 */ {Form::sincosBlock,     Type::vector,    {Type::vector, Type::pointer, Type::pointer}, 3},
+  /* 2 */ {Form::sincosBlock,     Type::vector,    {},                                         0},  // spelt out by its block
   /* 3 */ {Form::wrapper,         Type::vector,    {Type::vector, Type::intVector},            2},
   /* 4 */ {Form::wrapper,         Type::intVector, {Type::vector},                             1},
   /* 5 */ {Form::wrapper,         Type::vector,    {Type::vector, Type::vector, Type::vector}, 3},
