@@ -12,6 +12,8 @@ using GeneratorMain = int(int argc, char** argv, std::FILE* out, std::FILE* err)
 
 GeneratorMain hdrgenMain;
 GeneratorMain selgenMain;
+GeneratorMain vnamegenMain;
+GeneratorMain lanegenMain;
 GeneratorMain fwdgenMain;
 
 }  // namespace tolva

@@ -20,6 +20,10 @@ const std::string hdrgenUsage =
     "\n";
 const std::string selgenUsage =
     "Usage : TOOL <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]\n\n";
+const std::string vnamegenUsage = "Usage : TOOL <isa> <Mangled ISA> <DP width> <SP width>\n";
+const std::string lanegenUsage =
+    "\nUsage : TOOL <isa> <Mangled ISA> <Vector width>\n\n"
+    "This program generates an include file defining masked functions.\n";
 const std::string fwdgenUsage =
     "Usage : TOOL <vector width> <vector FP type> <vector int type> <mangled ISA> <extension>\n";
 
@@ -36,6 +40,8 @@ std::vector<Tool> tools() {
   return {
       {"hdrgen", HDRGEN_PATH, hdrgenUsage, {0, 1, 2, 5, 6, 7}, {3, 4, 8, 9, 10, 11}, {"alt_", "2", "4", "sse2"}},
       {"selgen", SELGEN_PATH, selgenUsage, {0, 1, 2, 3, 4, 5}, {6, 7, 12}, {"2", "4", "d", "f", "i", "sse2"}},
+      {"vnamegen", VNAMEGEN_PATH, vnamegenUsage, {0, 1, 2, 3}, {4, 5, 9}, {"sse2", "b", "2", "4"}},
+      {"lanegen", LANEGEN_PATH, lanegenUsage, {0, 1, 2}, {3, 4, 8}, {"sse2", "b", "-4"}},
       {"fwdgen", FWDGEN_PATH, fwdgenUsage, {0, 1, 2, 3, 4}, {5, 6, 7}, {"2", "d", "i", "b", "sse2"}},
   };
 }

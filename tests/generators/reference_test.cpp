@@ -64,6 +64,27 @@ std::vector<Case> selgenCases() {
   };
 }
 
+std::vector<Case> vnamegenCases() {
+  const std::string tool = VNAMEGEN_PATH, ref = VNAMEGEN_REF_PATH;
+  return {
+      {tool, ref, {"sse2", "b", "2", "4"}}, {tool, ref, {"avx512f", "e", "8", "16", "extra"}},
+      {tool, ref, {"sve", "s", "2", "4"}},  {tool, ref, {"SVE", "s", "08", "4x"}},
+      {tool, ref, {"", "", "", ""}},        {tool, ref, {"odd", "%s", "-2", "two words"}},
+  };
+}
+
+std::vector<Case> lanegenCases() {
+  const std::string tool = LANEGEN_PATH, ref = LANEGEN_REF_PATH;
+  return {
+      {tool, ref, {"sse2", "b", "2"}},          {tool, ref, {"sse2", "b", "-4"}},
+      {tool, ref, {"sve", "s", "-4"}},          {tool, ref, {"sve", "s", "2", "extra"}},
+      {tool, ref, {"SVE", "s", "08"}},          {tool, ref, {"avx2", "d", "0"}},
+      {tool, ref, {"x", "y", " -4"}},           {tool, ref, {"x", "y", "-4x"}},
+      {tool, ref, {"x", "y", "two"}},           {tool, ref, {"x", "y", "+8"}},
+      {tool, ref, {"x", "%d", "-99999999999"}}, {tool, ref, {"", "", ""}},
+  };
+}
+
 std::vector<Case> fwdgenCases() {
   const std::string tool = FWDGEN_PATH, ref = FWDGEN_REF_PATH;
   return {
@@ -78,6 +99,8 @@ std::vector<Case> fwdgenCases() {
 
 INSTANTIATE_TEST_SUITE_P(Hdrgen, MatchesReference, ::testing::ValuesIn(hdrgenCases()));
 INSTANTIATE_TEST_SUITE_P(Selgen, MatchesReference, ::testing::ValuesIn(selgenCases()));
+INSTANTIATE_TEST_SUITE_P(Vnamegen, MatchesReference, ::testing::ValuesIn(vnamegenCases()));
+INSTANTIATE_TEST_SUITE_P(Lanegen, MatchesReference, ::testing::ValuesIn(lanegenCases()));
 INSTANTIATE_TEST_SUITE_P(Fwdgen, MatchesReference, ::testing::ValuesIn(fwdgenCases()));
 
 }  // namespace

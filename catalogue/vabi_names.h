@@ -1,0 +1,50 @@
+#pragma once
+
+// The rule that composes the vector-ABI symbol names of the table's rows:
+//   "_ZGV", ISA letter, "N" or "M", vector length, parameter string, "_",
+//   then the scalar name (name, float mark, accuracy tag) or its finite form.
+// The rename header maps the internal names onto these symbols and the masked
+// wrappers call and alias the very same symbols; both are written by two
+// separate runs, so they agree only because both compose the names here.
+
+#include <string>
+#include <string_view>
+
+#include "funcspec.h"
+#include "names.h"
+
+namespace tolva {
+
+// The prototype shapes that have a vector-ABI form: funcType 0 to 6.
+inline constexpr int vectorAbiShapeCount = 7;
+
+// The fields of the names of one precision that come from the command line.
+struct VectorAbiTarget {
+  std::string_view isaLetter;     // the mangled ISA, copied unchanged
+  std::string_view vectorLength;  // from vectorLengthField
+};
+
+// The vector-length field: "x" for the scalable ISA, whose vectors have no
+// fixed length (the ISA name exactly "sve", nothing else); otherwise the
+// width text exactly as given, never re-formatted ("08" stays "08").
+[[nodiscard]] std::string_view vectorLengthField(std::string_view isa, std::string_view width);
+
+// Whether the row has vector-ABI names in the precision: not for rows flagged
+// FLAG_NO_VECTOR_ABI, nor in double precision for single-only functions, nor
+// for shapes that take no vectors.
+[[nodiscard]] bool hasVectorAbiName(const funcSpec& row, Precision precision);
+
+enum class VectorAbiVariant {
+  unmasked,        // _ZGVbN2v_sin_u35: what the library defines
+  masked,          // _ZGVbM2v_sin_u35: the wrapper that takes a mask
+  unmaskedFinite,  // _ZGVbN2v___sin_finite: never tagged, so accuracy variants share it
+  maskedFinite,    // _ZGVbM2v___sin_finite_u35: tagged after "_finite", so each row has its own
+};
+
+// One variant of the row's name in the precision. The row must have
+// vector-ABI names (hasVectorAbiName). The accuracy tag, "_u" and the bound,
+// is only for bounds of 2.0 ULP and more.
+[[nodiscard]] std::string vectorAbiName(VectorAbiVariant variant, const VectorAbiTarget& target, const funcSpec& row,
+                                        Precision precision);
+
+}  // namespace tolva
