@@ -38,4 +38,6 @@ echo "Mean wall time per run over $runs runs (ratio against the minimal C progra
 bench hdrgen det_ 2 4 sse2
 bench hdrgen det_ 2 4 __m128d __m128 __m128i __m128i __SSE2__ sse2
 bench selgen 2 4 __m128d __m128 __m128i sse2 sse4 avx2128
+bench vnamegen sse2 b 2 4
+bench lanegen sse2 b -4
 bench fwdgen 2 __m128d __m128i b sse2
