@@ -1,0 +1,2 @@
+
+#endif /* TOLVA_H */
