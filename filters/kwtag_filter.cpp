@@ -61,8 +61,8 @@ class Filter {
   }
 
  private:
-  static constexpr std::size_t inputSize = std::size_t{1} << 17;
-  static constexpr std::size_t outputSize = std::size_t{1} << 17;
+  static constexpr std::size_t inputSize = std::size_t{1} << 16;
+  static constexpr std::size_t outputSize = std::size_t{1} << 16;
 
   void filterAll();
   void skipPlain();
@@ -91,13 +91,13 @@ class Filter {
   const KeywordTable& keywords_;
   const std::string_view suffix_;
 
-  std::unique_ptr<char[]> input_ = std::make_unique<char[]>(inputSize + 1);
+  std::unique_ptr<char[]> input_ = std::make_unique_for_overwrite<char[]>(inputSize + 1);
   const char* pos_ = input_.get();   // next byte to consume
   const char* end_ = input_.get();   // end of the bytes read
   const char* mark_ = input_.get();  // first byte consumed but not yet written
   bool inputEnded_ = false;
 
-  std::unique_ptr<char[]> output_ = std::make_unique<char[]>(outputSize);
+  std::unique_ptr<char[]> output_ = std::make_unique_for_overwrite<char[]>(outputSize);
   std::size_t outputUsed_ = 0;
 
   std::string word_;  // an identifier that straddles two pieces of input
