@@ -53,12 +53,15 @@ fi
 now() { date +%s%N; }
 
 # Best wall-clock time of $1 runs of the command given after it, in
-# nanoseconds. The command writes its output to a file.
+# nanoseconds. The command writes its output to the file named in $2, which
+# is removed before each run so that no run pays for truncating the last one.
 best() {
   runs=$1
-  shift
+  output=$2
+  shift 2
   bestTime=
   while [ "$runs" -gt 0 ]; do
+    rm -f "$output"
     start=$(now)
     "$@"
     elapsed=$(($(now) - start))
@@ -72,9 +75,9 @@ runTr() { tr a-z A-Z <"$work/corpus.h" >"$work/tr.out"; }
 runKwtag() { "$kwtag" "$work/corpus.h" "$work/keywords.txt" "$suffix" >"$work/kwtag.out"; }
 runLiteral() { "$literal" "$work/corpus.h" "$work/keywords.txt" "$suffix" >"$work/literal.out"; }
 
-trTime=$(best 5 runTr)
-kwtagTime=$(best 5 runKwtag)
-literalTime=$(best 1 runLiteral)
+trTime=$(best 5 "$work/tr.out" runTr)
+kwtagTime=$(best 5 "$work/kwtag.out" runKwtag)
+literalTime=$(best 1 "$work/literal.out" runLiteral)
 
 outputBytes=$(wc -c <"$work/kwtag.out")
 echo "corpus: $corpusBytes bytes of /usr/include headers; $keywordCount keywords; suffix $suffix"

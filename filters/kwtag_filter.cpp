@@ -11,9 +11,10 @@ namespace {
 // What a byte means to the filter, outside literals and comments. The
 // classes are those of the "C" locale whatever the environment says:
 // bytes 0x80 to 0xFF are neither word characters nor white space.
-// The first three are plain: they need no more than an update of the
-// line-start flag. The backslash is plain too, but it marks the end of the
-// bytes read (see sentinel), so the fast loop stops at it.
+// The first three classes are plain: such a byte needs no more than an update
+// of the line-start flag. A backslash is treated like any other plain byte,
+// but it has a class of its own because it also marks the end of the bytes
+// read (see sentinel), where the loop over plain bytes has to stop.
 enum class CharClass : unsigned char { space, newline, other, backslash, word, slash, hash, quote };
 
 constexpr std::array<CharClass, 256> charClasses = [] {
@@ -54,9 +55,10 @@ class Filter {
     input_[0] = sentinel;
   }
 
+  // filterAll returns only when the input has ended, and the refill that
+  // found the end has written every byte read.
   void run() {
     filterAll();
-    emit({mark_, pos_});
     flushOutput();
   }
 
@@ -71,14 +73,19 @@ class Filter {
   bool blockComment();
   bool restOfLine();
   bool literal(char quote);
-  void insert(std::string_view word);
+  // Writes the suffix once for each time the word was listed, directly
+  // after the word, which ends at pos_.
+  void insert(std::string_view word) {
+    if (const int times = keywords_.timesListed(word); times > 0) writeSuffix(times);
+  }
+  void writeSuffix(int times);
 
   // True when a byte is ready at pos_.
   bool more() { return pos_ < end_ || refill(); }
   // Called once every byte read has been consumed: writes them and reads the
   // next piece of input. False at the end of the input.
   bool refill();
-  const char* skipWord(const char* from) const {
+  static const char* skipWord(const char* from) {
     while (classOf(*from) == CharClass::word) ++from;
     return from;
   }
@@ -174,9 +181,7 @@ bool Filter::identifier() {
   return classOf(ending) != CharClass::quote || literal(ending);
 }
 
-void Filter::insert(std::string_view word) {
-  int times = keywords_.timesListed(word);
-  if (times == 0) return;
+void Filter::writeSuffix(int times) {
   emit({mark_, pos_});
   mark_ = pos_;
   for (; times > 0; --times) emit(suffix_);

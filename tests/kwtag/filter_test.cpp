@@ -149,6 +149,8 @@ TEST(KeywordLines, EachLineIsOneListing) {
   EXPECT_EQ(keywords.timesListed(longLine.substr(0, 999)), 0);
   EXPECT_EQ(keywords.timesListed("c\r"), 1);  // no newline, so the \r is no terminator
   EXPECT_EQ(keywords.timesListed("c"), 0);
+  // A NUL byte does not end a keyword early; such a keyword matches nothing.
+  EXPECT_EQ(keywordsFromLines(std::string("si\0n\n", 5)).timesListed("si"), 0);
 }
 
 TEST(KeywordLines, ManyKeywordsAllFound) {
