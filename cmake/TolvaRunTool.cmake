@@ -2,6 +2,8 @@
 # Runs the tool and keeps what it printed as OUTPUT: only when the tool
 # succeeded, and without touching OUTPUT when its bytes are already those.
 
+cmake_minimum_required(VERSION 3.25)
+
 set(args "")
 set(after_separator FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")

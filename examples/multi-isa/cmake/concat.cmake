@@ -1,6 +1,8 @@
 # cmake -DOUTPUT=<file> -P concat.cmake -- <file>...
 # Writes the files one after another into OUTPUT, touching it only when its
 # content changes.
+
+cmake_minimum_required(VERSION 3.25)
 set(content "")
 set(after_separator FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")

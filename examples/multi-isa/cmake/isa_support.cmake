@@ -5,13 +5,13 @@
 #    supports (for the dispatchers and the report), and the names by number.
 # isa_support.c is compiled without any ISA flags, so it can run anywhere.
 function(tolva_write_isa_support folder)
-  set(begin "/* Public header of the Tolva example library, assembled by the build from\n"
+  string(CONCAT begin "/* Public header of the Tolva example library, assembled by the build from\n"
             " * the parts that hdrgen writes: one per ISA build, each behind its macro. */\n"
             "#ifndef TOLVA_H\n#define TOLVA_H\n\n#include <immintrin.h>\n\n"
             "#ifndef IMPORT\n#define IMPORT\n#endif\n#ifndef CONST\n#define CONST\n#endif\n\n"
             "/* A part is enabled where the compiler targets its ISA; the library's\n"
             " * dispatchers also enable the parts of every build they choose from. */\n")
-  set(header "/* Which ISA builds the CPU can run. */\n#ifndef TOLVA_ISA_SUPPORT_H\n#define TOLVA_ISA_SUPPORT_H\n\n"
+  string(CONCAT header "/* Which ISA builds the CPU can run. */\n#ifndef TOLVA_ISA_SUPPORT_H\n#define TOLVA_ISA_SUPPORT_H\n\n"
              "extern const char *const tolva_isa_by_id[];\n")
   set(source "#include <stddef.h>\n\n#include \"isa_support.h\"\n\nconst char *const tolva_isa_by_id[] = {\"none\"")
   set(functions "")

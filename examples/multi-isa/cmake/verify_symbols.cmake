@@ -6,6 +6,8 @@
 #   vector-abi    every unmasked vector-ABI symbol of a vnamegen header
 #   masked        every masked wrapper and weak alias of a lanegen file
 #   aliases       every name without ISA part that a fwdgen file defines
+
+cmake_minimum_required(VERSION 3.25)
 set(patterns_declarations "IMPORT CONST [^(]*[ *](Tolva_[A-Za-z0-9_]+)\\(")
 set(patterns_dispatch "(Tolva_[A-Za-z0-9_]+), pnt_")
 set(patterns_vector-abi "^#define x[A-Za-z0-9_]+ (_ZGV[A-Za-z0-9_]+)$")

@@ -13,14 +13,14 @@
 /* tolva_best_isa(), defined by the including source, gives the position of
  * the most capable build that the CPU supports. */
 
-#define DISPATCH_(result, fname, pfn, dfn, params, args, ...)                 \
-  static result dfn params;                                                   \
-  static result(*pfn) params = dfn;                                           \
-  static result dfn params {                                                  \
-    result(*const builds[]) params = {__VA_ARGS__};                           \
-    __atomic_store_n(&pfn, builds[tolva_best_isa()], __ATOMIC_RELAXED);       \
-    return __atomic_load_n(&pfn, __ATOMIC_RELAXED) args;                      \
-  }                                                                           \
+#define DISPATCH_(result, fname, pfn, dfn, params, args, ...)           \
+  static result dfn params;                                             \
+  static result(*pfn) params = dfn;                                     \
+  static result dfn params {                                            \
+    result(*const builds[]) params = {__VA_ARGS__};                     \
+    __atomic_store_n(&pfn, builds[tolva_best_isa()], __ATOMIC_RELAXED); \
+    return __atomic_load_n(&pfn, __ATOMIC_RELAXED) args;                \
+  }                                                                     \
   EXPORT CONST result fname params { return __atomic_load_n(&pfn, __ATOMIC_RELAXED) args; }
 
 #define DISPATCH_vf_vf(vf, fname, pfn, dfn, ...) DISPATCH_(vf, fname, pfn, dfn, (vf a0), (a0), __VA_ARGS__)
@@ -33,6 +33,6 @@
   DISPATCH_(vf, fname, pfn, dfn, (vf a0, vi a1), (a0, a1), __VA_ARGS__)
 #define DISPATCH_vi_vf(vf, vi, fname, pfn, dfn, ...) DISPATCH_(vi, fname, pfn, dfn, (vf a0), (a0), __VA_ARGS__)
 #define DISPATCH_i_i(fname, pfn, dfn, ...) DISPATCH_(int, fname, pfn, dfn, (int a0), (a0), __VA_ARGS__)
-#define DISPATCH_p_i(fname, pfn, dfn, ...) DISPATCH_(void *, fname, pfn, dfn, (int a0), (a0), __VA_ARGS__)
+#define DISPATCH_p_i(fname, pfn, dfn, ...) DISPATCH_(void*, fname, pfn, dfn, (int a0), (a0), __VA_ARGS__)
 
 #endif

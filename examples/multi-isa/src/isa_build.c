@@ -6,8 +6,8 @@
  * (isa_identity_sse2, isa_identity_avx2, ...) and all the builds link into
  * one library. kwtag leaves the preprocessor lines, strings and comments
  * alone. */
-#include "tolva.h"         /* the public header; this ISA's part is enabled by the flags */
-#include "rename.h"        /* internal names to this build's exported names (hdrgen) */
+#include "tolva.h"  /* the public header; this ISA's part is enabled by the flags */
+#include "rename.h" /* internal names to this build's exported names (hdrgen) */
 #include "stubs.h"
 #include "vector_ops.h"
 
@@ -16,7 +16,7 @@ int isa_identity(void) { return TOLVA_ISA_ID; }
 char isa_label[] = TOLVA_ISA_NAME;
 
 static int stub_lane(void) { return isa_identity(); }
-static void *stub_label(void) { return isa_label; }
+static void* stub_label(void) { return isa_label; }
 
 /* Every function that this ISA's part of the public header declares. */
 #include "isa_stubs.h"

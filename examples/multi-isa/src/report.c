@@ -10,7 +10,7 @@ void tolva_report_128(void);
 void tolva_report_256(void);
 void tolva_report_512(void);
 
-static void report(int bits, const char *chosen, const char *isas, void (*width_report)(void)) {
+static void report(int bits, const char* chosen, const char* isas, void (*width_report)(void)) {
   if (chosen != NULL)
     width_report();
   else

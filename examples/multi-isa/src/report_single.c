@@ -5,7 +5,7 @@
 
 #include "tolva.h"
 
-static int lane(const void *vector) {
+static int lane(const void* vector) {
   double value;
   memcpy(&value, vector, sizeof value);
   return (int)value;
@@ -15,7 +15,7 @@ int main(void) {
   __m128d x = _mm_setzero_pd();
   __m128d s = Tolva_sind2_u35(x);
   Tolva___m128d_2 sc = Tolva_sincosd2_u10(x);
-  printf("  Tolva_sind2_u35(x)      served by build %d, %s\n", lane(&s), (const char *)Tolva_getPtrd2(0));
+  printf("  Tolva_sind2_u35(x)      served by build %d, %s\n", lane(&s), (const char*)Tolva_getPtrd2(0));
   printf("  Tolva_sincosd2_u10(x)   served by build %d\n", lane(&sc.x));
   printf("  Tolva_getIntf4(0)       served by build %d\n", Tolva_getIntf4(0));
   return 0;

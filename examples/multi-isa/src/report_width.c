@@ -7,10 +7,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "isa_support.h" /* tolva_isa_by_id[]: stubs return the id of their build */
 #include "tolva.h"
 #include "vabi_rename.h" /* vnamegen: internal names to vector-ABI symbols */
 #include "vector_ops.h"
-#include "isa_support.h" /* tolva_isa_by_id[]: stubs return the id of their build */
 
 #define STR(x) STR_(x)
 #define STR_(x) #x
@@ -23,26 +23,25 @@
 /* The masked vector-ABI name has M where the unmasked one has N. */
 #define MASKED(params, name) CAT(CAT(CAT(CAT(_ZGV, TOLVA_LETTER), M), CAT(VECTLENDP, params)), CAT(_, name))
 
-
 /* The vector-ABI functions the report calls, declared by their internal
  * names; vnamegen's header turns those into the symbols. */
 vdouble xsin(vdouble a0);
 vfloat xsinf(vfloat a0);
-void MASKED(vl8l8, sincos_u35)(vdouble a0, double *a1, double *a2, vopmask m);
+void MASKED(vl8l8, sincos_u35)(vdouble a0, double* a1, double* a2, vopmask m);
 
-static const char *served_double(vdouble v) {
+static const char* served_double(vdouble v) {
   double lane;
   memcpy(&lane, &v, sizeof lane);
   return tolva_isa_by_id[(int)lane];
 }
 
-static const char *served_float(vfloat v) {
+static const char* served_float(vfloat v) {
   float lane;
   memcpy(&lane, &v, sizeof lane);
   return tolva_isa_by_id[(int)lane];
 }
 
-static void show(const char *call, const char *isa) { printf("  %-32s served by %s\n", call, isa); }
+static void show(const char* call, const char* isa) { printf("  %-32s served by %s\n", call, isa); }
 
 void CAT(tolva_report_, TOLVA_BITS)(void) {
   printf("%d-bit functions: of the ISA builds %s, the dispatchers chose %s.\n", TOLVA_BITS,
@@ -58,7 +57,7 @@ void CAT(tolva_report_, TOLVA_BITS)(void) {
   show(STR(DP(sincos, _u10)) "(x)", served_double(DP(sincos, _u10)(x).x));
   show(STR(DP(ldexp, )) "(x, e)", served_double(DP(ldexp, )(x, e)));
   show(STR(SP(fastsin, _u3500)) "(x)", served_float(SP(fastsin, _u3500)(y)));
-  show(STR(DP(getPtr, )) "(0)", (const char *)DP(getPtr, )(0));
+  show(STR(DP(getPtr, )) "(0)", (const char*)DP(getPtr, )(0));
 
   printf("%d-bit vector-ABI functions, ISA letter %s (the %s build):\n", TOLVA_BITS, STR(TOLVA_LETTER),
          TOLVA_VECTOR_ABI_ISA);

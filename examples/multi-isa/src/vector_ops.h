@@ -17,7 +17,7 @@ typedef __m128i vmask;
 typedef __m128i vopmask; /* a mask: all bits of an active lane set */
 #define VECTLENDP 2
 #define VECTLENSP 4
-static inline void vstoreu_v_p_vi2(int32_t *p, vint2 v) { _mm_storeu_si128((__m128i *)p, v); }
+static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { _mm_storeu_si128((__m128i*)p, v); }
 static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) { return _mm_and_si128(o, m); }
 static inline vmask vcast_vm_i_i(int h, int l) { return _mm_set_epi32(h, l, h, l); }
 
@@ -30,7 +30,7 @@ typedef __m256i vmask;
 typedef __m256i vopmask;
 #define VECTLENDP 4
 #define VECTLENSP 8
-static inline void vstoreu_v_p_vi2(int32_t *p, vint2 v) { _mm256_storeu_si256((__m256i *)p, v); }
+static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { _mm256_storeu_si256((__m256i*)p, v); }
 /* AVX has no integer and of 256 bits; the floating one gives the same bits. */
 static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) {
   return _mm256_castpd_si256(_mm256_and_pd(_mm256_castsi256_pd(o), _mm256_castsi256_pd(m)));
@@ -46,9 +46,11 @@ typedef __m512i vmask;
 typedef __m512i vopmask;
 #define VECTLENDP 8
 #define VECTLENSP 16
-static inline void vstoreu_v_p_vi2(int32_t *p, vint2 v) { _mm512_storeu_si512(p, v); }
+static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { _mm512_storeu_si512(p, v); }
 static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) { return _mm512_and_si512(o, m); }
-static inline vmask vcast_vm_i_i(int h, int l) { return _mm512_set1_epi64((int64_t)((uint64_t)(uint32_t)h << 32 | (uint32_t)l)); }
+static inline vmask vcast_vm_i_i(int h, int l) {
+  return _mm512_set1_epi64((int64_t)((uint64_t)(uint32_t)h << 32 | (uint32_t)l));
+}
 
 #else
 #error "TOLVA_BITS must be 128, 256 or 512"
