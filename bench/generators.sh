@@ -1,17 +1,15 @@
 #!/bin/sh
 # Start-up cost of the generators: each one against a minimal C program that
 # prints the same bytes with a single write, timed in the same run.
-#   bench/generators.sh [runs]      (tools from build/release; default 2000 runs)
+#   bench/generators.sh <folder of the generators> <spawn_timer> [runs]
+# (cmake --build build/bench --target run_generators_bench runs it.)
 # Target: a ratio of 1.2 or less for each generator.
 set -eu
-root="$(cd "$(dirname "$0")/.." && pwd)"
-runs="${1:-2000}"
-cmake --workflow --preset release >/dev/null
-bin="$root/build/release/generators"
+bin="$1"
+timer="$2"
+runs="${3:-2000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-
-c++ -std=c++20 -O2 -o "$work/spawn_timer" "$root/bench/spawn_timer.cpp"
 
 # A C program whose whole work is to write the given file's bytes.
 minimal_printer() {
@@ -26,11 +24,15 @@ minimal_printer() {
   cc -O2 -o "$work/$name" "$work/$name.c"
 }
 
+worst=0
 bench() {
-  tool="$1"; shift
+  tool="$1"
+  shift
   "$bin/$tool" "$@" >"$work/$tool.out"
   minimal_printer "${tool}_minimal" "$work/$tool.out"
-  "$work/spawn_timer" "$runs" "$work/${tool}_minimal" -- "$bin/$tool" "$@"
+  "$timer" "$runs" "$work/${tool}_minimal" -- "$bin/$tool" "$@" | tee "$work/times"
+  ratio="$(awk 'END { print $NF }' "$work/times")"
+  worst="$(awk -v a="$worst" -v b="$ratio" 'BEGIN { print (b > a) ? b : a }')"
   echo
 }
 
@@ -41,3 +43,5 @@ bench selgen 2 4 __m128d __m128 __m128i sse2 sse4 avx2128
 bench vnamegen sse2 b 2 4
 bench lanegen sse2 b -4
 bench fwdgen 2 __m128d __m128i b sse2
+echo "worst ratio: $worst (target at most 1.2)"
+awk -v r="$worst" 'BEGIN { exit !(r <= 1.2) }'

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   for (std::size_t c = 0; c < commands.size(); ++c) {
     const double micros = std::chrono::duration<double, std::micro>(total[c]).count() / static_cast<double>(runs);
     const double ratio = static_cast<double>(total[c].count()) / static_cast<double>(total[0].count());
-    std::printf("%-12s %8.1f us/run  ratio %.2f\n", std::strrchr(commands[c][0], '/') + 1, micros, ratio);
+    std::printf("%-18s %8.1f us/run  ratio %.2f\n", std::strrchr(commands[c][0], '/') + 1, micros, ratio);
   }
   return 0;
 }
