@@ -14,12 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cinttypes>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -428,6 +429,15 @@ class ReplacementFile {
 
 void write(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
+// An entry line as "%s %lx : %s\n" prints it from the tag, the key and the
+// value, put together piece by piece: formatted printing of a million lines
+// would take most of the time of a save.
+void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value) {
+  char digits[16];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), key, 16).ptr;
+  lines.append(tag).append(1, ' ').append(digits, end).append(" : ").append(value).append(1, '\n');
+}
+
 // The map's entry lines, in enumeration order; none when a value holds a
 // line end (it would add lines to other maps). Made before the file is
 // touched, so that such a value changes nothing, and outside the lock.
@@ -441,15 +451,9 @@ std::optional<std::string> entryLines(const Ledger& map, const std::string& tag)
     const LedgerEntry* entries = map.buckets[bucket];
     for (int i = 0; i < map.counts[bucket]; ++i) {
       if (i + lookahead < map.counts[bucket]) __builtin_prefetch(entries[i + lookahead].value);
-      const std::size_t length = std::strlen(entries[i].value);
-      if (std::memchr(entries[i].value, '\n', length) != nullptr) return std::nullopt;
-      // Room for the tag, the value, the punctuation, 16 digits and the NUL.
-      const std::size_t at = lines.size(), room = tag.size() + length + 24;
-      lines.resize(at + room);
-      const int written = std::snprintf(lines.data() + at, room, "%s %" PRIx64 " : %s\n", tag.c_str(), entries[i].key,
-                                        entries[i].value);
-      if (written < 0) throw std::bad_alloc();  // a line longer than an int counts
-      lines.resize(at + static_cast<std::size_t>(written));
+      const std::string_view value = entries[i].value;
+      if (value.find('\n') != std::string_view::npos) return std::nullopt;
+      appendEntryLine(lines, tag, entries[i].key, value);
     }
   }
   return lines;

@@ -4,11 +4,10 @@
 // ratios are printed beside their targets, with the peak memory of a process
 // that only loads the file.
 //
-//   ledger_bench [--benchmark_... flags]
+//   ledger_bench [--benchmark_... flags]   (three repetitions unless told otherwise)
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tolva/ledger.h>
 #include <unistd.h>
@@ -141,17 +140,15 @@ void freeMap(Ledger* map) {
   Ledger_dispose(map);
 }
 
-// Runs a program and returns its exit status; fills usage with the
-// resources of that one child.
-int runChild(const std::vector<std::string>& argv, rusage* usage = nullptr) {
+// Runs a program and returns its exit status.
+int runChild(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
   int status = 0;
-  rusage ignored{};
-  if (wait4(pid, &status, 0, usage != nullptr ? usage : &ignored) != pid) return -1;
+  if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -218,16 +215,42 @@ void copyFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
 }
 
-// Keeps the console table and remembers each benchmark's time.
+// The name as registered, without the "/real_time" that the library adds.
+std::string baseName(const benchmark::BenchmarkReporter::Run& run) {
+  std::string name = run.run_name.str();
+  const std::string added = "/real_time";
+  if (name.ends_with(added)) name.resize(name.size() - added.size());
+  return name;
+}
+
+// Keeps the console table and remembers each benchmark's median time.
 class Recorder : public benchmark::ConsoleReporter {
  public:
+  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) samples_[baseName(run)].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians_[baseName(run)] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+
+  // The median of the repetitions; negative when the benchmark did not run.
+  [[nodiscard]] double time(const std::string& name) const {
+    if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
+    const auto found = samples_.find(name);
+    if (found == samples_.end()) return -1;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> samples_;
+  std::map<std::string, double> medians_;
 };
 
 struct Ratio {
@@ -255,27 +278,49 @@ void printRatios(const Recorder& recorder) {
   };
   std::printf("\n%-36s %10s  %8s  %s\n", "ratio (time / reference time)", "measured", "target", "");
   for (const Ratio& ratio : ratios) {
-    const auto measured = recorder.times.find(ratio.measured), reference = recorder.times.find(ratio.reference);
-    if (measured == recorder.times.end() || reference == recorder.times.end()) continue;
-    const double value = measured->second / reference->second;
+    const double measured = recorder.time(ratio.measured), reference = recorder.time(ratio.reference);
+    if (measured < 0 || reference < 0) continue;
+    const double value = measured / reference;
     std::printf("%-36s %10.2f  <= %5.1f  %s\n", ratio.what, value, ratio.target,
                 value <= ratio.target ? "ok" : "MISSED");
   }
 }
 
-// The peak resident memory of a process that only loads the file, beside
-// one that loads nothing, against three times the file's size plus 64 MiB.
-void printLoadMemory(const char* self) {
+// The peak resident memory of this process since it started (VmHWM), in
+// KiB. The kernel resets it at exec; the ru_maxrss of a child is no use here,
+// because it carries over the high-water mark of the large process that
+// spawned it.
+long peakKib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib;
+}
+
+// Runs this program in one of its child modes and reads the peak it prints.
+double childPeakMib(const std::string& arguments) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::FILE* child = popen(("'" + self + "' " + arguments).c_str(), "r");
+  if (child == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  return pclose(child) == 0 && kib >= 0 ? static_cast<double>(kib) / 1024.0 : -1;
+}
+
+// The peak memory of a process that only loads the file, beside one that
+// loads nothing, against three times the file's size plus 64 MiB.
+void printLoadMemory() {
   FileFixture& f = fileFixture();
-  rusage idle{}, loading{};
-  if (runChild({self, "--idle"}, &idle) != 0 || runChild({self, "--load-only", f.file}, &loading) != 0) {
+  const double baseline = childPeakMib("--idle"), peak = childPeakMib("--load-only '" + f.file + "'");
+  if (baseline < 0 || peak < 0) {
     std::printf("load memory: the child processes failed\n");
     return;
   }
-  const double mib = 1024.0 * 1024.0;
-  const double fileSize = static_cast<double>(std::filesystem::file_size(f.file)) / mib;
-  const double peak = static_cast<double>(loading.ru_maxrss) * 1024.0 / mib;
-  const double baseline = static_cast<double>(idle.ru_maxrss) * 1024.0 / mib;
+  const double fileSize = static_cast<double>(std::filesystem::file_size(f.file)) / (1024.0 * 1024.0);
   const double limit = 3 * fileSize + 64;
   std::printf(
       "\nload memory: file %.1f MiB (%zu entries); peak RSS of a loading process %.1f MiB, baseline %.1f MiB, "
@@ -304,11 +349,24 @@ void registerMapBenchmarks(const char* kind, std::size_t count, bool oneBucket) 
 
 int main(int argc, char** argv) {
   // The child processes of the memory measurement.
-  if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) return 0;
-  if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0)
-    return Ledger_load(argv[2], filePrefix, fileHeader, 1) != nullptr ? 0 : 1;
+  if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) {
+    std::printf("%ld\n", peakKib());
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) {
+    if (Ledger_load(argv[2], filePrefix, fileHeader, 1) == nullptr) return 1;
+    std::printf("%ld\n", peakKib());
+    return 0;
+  }
 
-  benchmark::Initialize(&argc, argv);
+  // Other processes on the machine make single runs noisy: the ratios are
+  // taken between medians of three runs unless the command line says more.
+  std::vector<char*> arguments(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=3";
+  if (std::none_of(argv, argv + argc, [](const char* arg) { return std::strstr(arg, "repetitions") != nullptr; }))
+    arguments.push_back(repetitions);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
   registerMapBenchmarks("random", bigCount, false);
   registerMapBenchmarks("random", oneBucketCount, false);
   registerMapBenchmarks("one-bucket", oneBucketCount, true);
@@ -321,7 +379,7 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   printRatios(recorder);
-  printLoadMemory("/proc/self/exe");
+  printLoadMemory();
   benchmark::Shutdown();
   return 0;
 }
