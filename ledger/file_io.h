@@ -18,12 +18,11 @@
 namespace tolva::ledger {
 
 // Thrown inside the module for a failed system call; the exported functions
-// turn it into their failure result.
-struct IoError {
-  int error;
-};
+// turn it into their failure result (they write no messages, so the reason
+// in errno goes no further).
+struct IoError {};
 
-[[noreturn]] inline void throwIoError() { throw IoError{errno}; }
+[[noreturn]] inline void throwIoError() { throw IoError{}; }
 
 class UniqueFd {
  public:

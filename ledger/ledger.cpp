@@ -58,7 +58,6 @@ struct Ledger {
 
 namespace {
 
-using tolva::ledger::IoError;
 using tolva::ledger::KeyIndex;
 using tolva::ledger::LineReader;
 using tolva::ledger::throwIoError;
@@ -381,9 +380,7 @@ class ReplacementFile {
     if (!fd) throwIoError();
     stream_.reset(::fdopen(fd.get(), "w"));
     if (stream_ == nullptr) {
-      const int error = errno;
       ::unlink(path_.c_str());  // the destructor does not run for a constructor that throws
-      errno = error;
       throwIoError();
     }
     static_cast<void>(fd.release());

@@ -360,11 +360,15 @@ int main(int argc, char** argv) {
   }
 
   // Other processes on the machine make single runs noisy: the ratios are
-  // taken between medians of three runs unless the command line says more.
+  // taken between medians of three runs, and only the summaries shown,
+  // unless the command line says otherwise.
   std::vector<char*> arguments(argv, argv + argc);
   char repetitions[] = "--benchmark_repetitions=3";
-  if (std::none_of(argv, argv + argc, [](const char* arg) { return std::strstr(arg, "repetitions") != nullptr; }))
+  char summariesOnly[] = "--benchmark_display_aggregates_only=true";
+  if (std::none_of(argv, argv + argc, [](const char* arg) { return std::strstr(arg, "repetitions") != nullptr; })) {
     arguments.push_back(repetitions);
+    arguments.push_back(summariesOnly);
+  }
   int count = static_cast<int>(arguments.size());
   benchmark::Initialize(&count, arguments.data());
   registerMapBenchmarks("random", bigCount, false);

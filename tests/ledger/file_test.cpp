@@ -324,6 +324,22 @@ TEST(LedgerFileErrors, DirectoryThatCannotBeWritten) {
   EXPECT_EQ(filesIn(locked), std::vector<std::string>{"map"});
 }
 
+// Memory that runs out: reported through the results, and never a map or a
+// file left half changed.
+TEST(LedgerFileErrors, AddressSpaceUsedUp) {
+  const TempDir dir;
+  const std::string big = dir / "big", file = dir / "map";
+  ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", big, "0", "500000"}).status, 0);
+  const std::string before = "cos :  5 : y\n";
+  writeFile(file, before);
+  const ProcessResult result = run({LEDGER_CLIENT_PATH, "exhaust", big, file});
+  ASSERT_EQ(result.status, 0) << result.err;
+  if (result.out == "sanitized\n") GTEST_SKIP() << "the sanitizers need an address space without a cap";
+  EXPECT_EQ(result.out, "load null\nput stopped, map intact\nsave -1\n");
+  EXPECT_TRUE(readFile(file) == before);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"big", "map"}));
+}
+
 TEST(LedgerFileErrors, DirectoryInPlaceOfTheFile) {
   const TempDir dir;
   const BuiltMap map({{1, "a"}});

@@ -8,6 +8,7 @@
 //   ledger_client save-loop FILE COUNT              save the two sample maps in turn until killed
 //   ledger_client save-limited FILE COUNT BYTES     save a sample map under a file-size limit
 //   ledger_client save-unprivileged FILE            save as an unprivileged user (when run as root)
+//   ledger_client exhaust BIGFILE FILE              load, put and save with the address space nearly used up
 //
 // Prints the results that the test checks; exits non-zero on a broken
 // expectation.
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ledger_support.h"
 
@@ -90,6 +92,57 @@ int saveUnprivileged(const std::string& file) {
   return 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+long addressSpaceKib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long kib = -1;
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmSize: %ld kB", &kib) == 1) break;
+  if (status != nullptr) std::fclose(status);
+  return kib;
+}
+
+// With the address space capped at 48 MiB above what the process uses: a
+// load too large for it fails as a whole; puts go on until one fails, and the
+// map holds exactly the keys stored before; with no memory left at all, a
+// save fails and leaves the file as it was. Prints one line per step.
+int exhaust(const std::string& bigFile, const std::string& file) {
+  if (sanitized) {
+    std::printf("sanitized\n");  // the sanitizers' shadow memory needs no cap on the address space
+    return 0;
+  }
+  const rlim_t cap = static_cast<rlim_t>(addressSpaceKib() + 48 * 1024) * 1024;
+  const rlimit limit{cap, cap};
+  if (addressSpaceKib() < 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+
+  std::printf("load %s\n", load(bigFile, "sample", "") == nullptr ? "null" : "succeeded");
+
+  static char value[] = "v";
+  Ledger* map = initLedger();
+  if (map == nullptr) return 3;
+  std::uint64_t stored = 0;
+  while (Ledger_put(map, stored << 32, value) == nullptr && Ledger_get(map, stored << 32) == value) ++stored;
+  bool intact = static_cast<std::uint64_t>(Ledger_size(map)) == stored && Ledger_get(map, stored << 32) == nullptr;
+  for (std::uint64_t key = 0; key < stored; ++key) intact = intact && Ledger_get(map, key << 32) == value;
+  std::printf("put %s\n", stored > 0 && intact ? "stopped, map intact" : "broken");
+
+  // Whatever the map's growth left over goes too.
+  std::vector<void*> blocks;
+  for (void* block = std::malloc(4096); block != nullptr; block = std::malloc(4096)) blocks.push_back(block);
+  std::printf("save %d\n", Ledger_save(map, file.c_str(), "sample", ""));
+  for (void* block : blocks) std::free(block);
+  Ledger_dispose(map);
+  return 0;
+}
+
 int usage() {
   std::fprintf(stderr, "ledger_client: unknown command line\n");
   return 64;
@@ -108,5 +161,6 @@ int main(int argc, char** argv) {
   if (command == "save-loop" && argc == 4) saveLoop(file, std::atoi(argv[3]));
   if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
   if (command == "save-unprivileged" && argc == 3) return saveUnprivileged(file);
+  if (command == "exhaust" && argc == 4) return exhaust(file, argv[3]);
   return usage();
 }
