@@ -59,8 +59,8 @@ char* Ledger_get(const Ledger* map, uint64_t key);
  * must begin with the bytes of header (an empty header matches any file).
  * With doLock non-zero the file's exclusive lock is held while reading.
  * Returns NULL when the file cannot be opened or read, does not begin with
- * the header, when the prefix contains a line end, or when memory runs out;
- * nothing is left allocated then.
+ * the header, when the prefix holds a line end between other characters, or
+ * when memory runs out; nothing is left allocated then.
  */
 Ledger* Ledger_load(const char* fileName, const char* prefix, const char* header, int doLock);
 
@@ -70,8 +70,8 @@ Ledger* Ledger_load(const char* fileName, const char* prefix, const char* header
  * creating the file if needed. The file is replaced as a whole, under its
  * lock: a reader, a crash or an error sees the complete old content or the
  * complete new one. Returns 0, or -1 with the file unchanged when it cannot
- * be read, written or replaced, when a value or the prefix contains a line
- * end, or when memory runs out. (A file that did not exist may remain,
+ * be read, written or replaced, when a value holds a line end (or the prefix
+ * one between other characters), or when memory runs out. (A file that did not exist may remain,
  * empty; and if only the final sync of the directory fails, the new content
  * is in place but -1 says it may not survive a power loss.)
  *
