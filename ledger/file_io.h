@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace tolva::ledger {
 
@@ -62,14 +62,14 @@ class UniqueFd {
 // until the line fits.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd), buffer_(blockSize) {}
+  explicit LineReader(int fd) : fd_(fd), buffer_(new char[blockSize]), size_(blockSize) {}
 
   // Consumes the next text.size() bytes; true when they equal the text.
   bool consume(std::string_view text) {
     while (text.size() > 0) {
       if (begin_ == end_ && fill() == 0) return false;
       const std::size_t n = std::min(text.size(), end_ - begin_);
-      if (std::memcmp(buffer_.data() + begin_, text.data(), n) != 0) return false;
+      if (std::memcmp(buffer_.get() + begin_, text.data(), n) != 0) return false;
       begin_ += n;
       text.remove_prefix(n);
     }
@@ -81,9 +81,9 @@ class LineReader {
   bool nextLine(std::string_view& line) {
     std::size_t scanned = begin_;
     for (;;) {
-      const void* newline = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+      const void* newline = std::memchr(buffer_.get() + scanned, '\n', end_ - scanned);
       if (newline != nullptr) {
-        const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.data()) + 1;
+        const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
         line = take(stop);
         return true;
       }
@@ -101,7 +101,7 @@ class LineReader {
   static constexpr std::size_t blockSize = 1 << 16;
 
   std::string_view take(std::size_t stop) {
-    const std::string_view line(buffer_.data() + begin_, stop - begin_);
+    const std::string_view line(buffer_.get() + begin_, stop - begin_);
     begin_ = stop;
     return line;
   }
@@ -110,13 +110,13 @@ class LineReader {
   // once; returns the number of bytes read (0 at the end of the file).
   std::size_t fill() {
     if (begin_ > 0) {
-      std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
       end_ -= begin_;
       begin_ = 0;
     }
-    if (buffer_.size() - end_ < blockSize / 4) buffer_.resize(buffer_.size() * 2);
+    if (size_ - end_ < blockSize / 4) grow();
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+      const ssize_t n = ::read(fd_, buffer_.get() + end_, size_ - end_);
       if (n >= 0) {
         end_ += static_cast<std::size_t>(n);
         return static_cast<std::size_t>(n);
@@ -125,8 +125,17 @@ class LineReader {
     }
   }
 
+  // Room for a line longer than the buffer; the bytes need no clearing.
+  void grow() {
+    std::unique_ptr<char[]> larger(new char[size_ * 2]);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    size_ *= 2;
+  }
+
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };

@@ -385,8 +385,9 @@ class ReplacementFile {
     }
     static_cast<void>(fd.release());
     created_ = true;
-    // Whole blocks for a file that is often many megabytes.
-    std::setvbuf(stream_.get(), nullptr, _IOFBF, 1 << 20);
+    // The entries go in one piece; the other maps' lines, one by one,
+    // through a buffer of some blocks.
+    std::setvbuf(stream_.get(), nullptr, _IOFBF, 1 << 16);
   }
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
