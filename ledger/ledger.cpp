@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -210,12 +211,18 @@ std::optional<std::string> lineTag(std::string_view prefix) {
   return tag + " : ";
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 for the other bytes.
+constexpr std::array<std::int8_t, 256> hexDigits = [] {
+  std::array<std::int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int i = 0; i < 16; ++i) {
+    digits[static_cast<unsigned char>("0123456789abcdef"[i])] = static_cast<std::int8_t>(i);
+    digits[static_cast<unsigned char>("0123456789ABCDEF"[i])] = static_cast<std::int8_t>(i);
+  }
+  return digits;
+}();
+
+int hexDigit(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
 
 void skipSpace(std::string_view& text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -233,9 +240,9 @@ std::optional<std::uint64_t> readKey(std::string_view& text) {
   if (text.empty() || hexDigit(text.front()) < 0) return std::nullopt;
   std::uint64_t key = 0;
   bool overflow = false;
-  for (; !text.empty() && hexDigit(text.front()) >= 0; text.remove_prefix(1)) {
+  for (int digit = 0; !text.empty() && (digit = hexDigit(text.front())) >= 0; text.remove_prefix(1)) {
     overflow = overflow || key > UINT64_MAX >> 4;
-    key = key << 4 | static_cast<std::uint64_t>(hexDigit(text.front()));
+    key = key << 4 | static_cast<std::uint64_t>(digit);
   }
   if (overflow) return UINT64_MAX;
   return negative ? 0 - key : key;
@@ -294,9 +301,9 @@ UniqueFd openLocked(const char* path, int flags, mode_t mode, struct stat& locke
 }
 
 // A map being filled by a load: owns the map and its values until released,
-// so that a load that fails leaves nothing allocated. Entries are stored a
-// few lines after they were read, so that the index memory they need is
-// fetched while the next lines are parsed.
+// so that a load that fails leaves nothing allocated. Each entry is stored a
+// few lines after it was read, so that the index memory it needs is fetched
+// while the lines in between are parsed.
 class LoadingMap {
  public:
   LoadingMap() : map_(initLedger()) {
@@ -305,24 +312,24 @@ class LoadingMap {
   LoadingMap(const LoadingMap&) = delete;
   LoadingMap& operator=(const LoadingMap&) = delete;
   ~LoadingMap() {
-    for (std::size_t i = 0; i < pendingCount_; ++i) std::free(pending_[i].value);
+    for (std::size_t i = 0; i < pendingCount_; ++i) std::free(pending_[(first_ + i) % pendingLimit].value);
     if (map_ == nullptr) return;
     forEachEntry(*map_, [](const LedgerEntry& entry) { std::free(entry.value); });
     Ledger_dispose(map_);
   }
 
   void put(std::uint64_t key, std::string_view value) {
-    if (pendingCount_ == pendingLimit) storePending();
+    if (pendingCount_ == pendingLimit) storeOldest();
     auto* copy = static_cast<char*>(std::malloc(value.size() + 1));
     if (copy == nullptr) throw std::bad_alloc();
     std::memcpy(copy, value.data(), value.size());
     copy[value.size()] = '\0';
-    pending_[pendingCount_++] = {key, copy};
+    pending_[(first_ + pendingCount_++) % pendingLimit] = {key, copy};
     map_->index.prefetch(key);
   }
 
   Ledger* release() {
-    storePending();
+    while (pendingCount_ > 0) storeOldest();
     return std::exchange(map_, nullptr);
   }
 
@@ -336,20 +343,18 @@ class LoadingMap {
 
   // In the order of the lines: a later line wins over an earlier one with
   // the same key.
-  void storePending() {
-    std::size_t done = 0;
-    for (; done < pendingCount_; ++done) {
-      char* before = nullptr;
-      if (!store(*map_, pending_[done].key, pending_[done].value, before)) break;
-      std::free(before);
-    }
-    std::memmove(pending_, pending_ + done, sizeof(Pending) * (pendingCount_ - done));
-    pendingCount_ -= done;
-    if (pendingCount_ > 0) throw std::bad_alloc();
+  void storeOldest() {
+    const Pending& oldest = pending_[first_];
+    char* before = nullptr;
+    if (!store(*map_, oldest.key, oldest.value, before)) throw std::bad_alloc();
+    std::free(before);
+    first_ = (first_ + 1) % pendingLimit;
+    --pendingCount_;
   }
 
   Ledger* map_;
   Pending pending_[pendingLimit];
+  std::size_t first_ = 0;
   std::size_t pendingCount_ = 0;
 };
 
