@@ -19,11 +19,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <numeric>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 extern char** environ;
