@@ -1,0 +1,390 @@
+// The ledger map and its file, measured in one run against the references
+// they must keep up with: std::unordered_map<uint64_t, char*> for put, get
+// and remove, and cp of the same file for save and load. After the table the
+// ratios are printed beside their targets, with the peak memory of a process
+// that only loads the file.
+//
+//   ledger_bench [--benchmark_... flags]   (three repetitions unless told otherwise)
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tolva/ledger.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t bigCount = 1'000'000;
+constexpr std::size_t oneBucketCount = 100'000;
+constexpr const char* filePrefix = "bench";
+constexpr const char* fileHeader = "ledger bench 1\n";
+
+char sharedValue[] = "value";
+
+// Distinct random keys, in insertion order and in a second, unrelated order
+// for lookups and removals.
+struct KeySet {
+  std::vector<std::uint64_t> insertOrder;
+  std::vector<std::uint64_t> lookupOrder;
+};
+
+KeySet makeKeySet(std::size_t count, bool oneBucket, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::unordered_set<std::uint64_t> seen;
+  KeySet keys;
+  while (keys.insertOrder.size() < count) {
+    // Keys that differ only in their upper 32 bits all share one bucket.
+    const std::uint64_t key = oneBucket ? (random() << 32 | 0x2a) : random();
+    if (seen.insert(key).second) keys.insertOrder.push_back(key);
+  }
+  keys.lookupOrder = keys.insertOrder;
+  std::shuffle(keys.lookupOrder.begin(), keys.lookupOrder.end(), random);
+  return keys;
+}
+
+struct LedgerMap {
+  Ledger* map = initLedger();
+  LedgerMap() = default;
+  LedgerMap(const LedgerMap&) = delete;
+  LedgerMap& operator=(const LedgerMap&) = delete;
+  ~LedgerMap() { Ledger_dispose(map); }
+  void put(std::uint64_t key, char* value) { Ledger_put(map, key, value); }
+  char* get(std::uint64_t key) const { return Ledger_get(map, key); }
+  char* remove(std::uint64_t key) { return Ledger_remove(map, key); }
+};
+
+struct StdMap {
+  std::unordered_map<std::uint64_t, char*> map;
+  void put(std::uint64_t key, char* value) { map.insert_or_assign(key, value); }
+  char* get(std::uint64_t key) const {
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : found->second;
+  }
+  char* remove(std::uint64_t key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return nullptr;
+    char* value = found->second;
+    map.erase(found);
+    return value;
+  }
+};
+
+template <typename Map>
+void fill(Map& map, const KeySet& keys) {
+  for (std::uint64_t key : keys.insertOrder) map.put(key, sharedValue);
+}
+
+template <typename Map>
+void putAll(benchmark::State& state, const KeySet& keys) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto map = std::make_unique<Map>();
+      state.ResumeTiming();
+      fill(*map, keys);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.insertOrder.size()));
+}
+
+template <typename Map>
+void getAll(benchmark::State& state, const KeySet& keys) {
+  Map map;
+  fill(map, keys);
+  for (auto _ : state) {
+    std::uintptr_t sum = 0;
+    for (std::uint64_t key : keys.lookupOrder) sum += reinterpret_cast<std::uintptr_t>(map.get(key));
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.lookupOrder.size()));
+}
+
+template <typename Map>
+void removeAll(benchmark::State& state, const KeySet& keys) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto map = std::make_unique<Map>();
+      fill(*map, keys);
+      state.ResumeTiming();
+      for (std::uint64_t key : keys.lookupOrder) benchmark::DoNotOptimize(map->remove(key));
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.lookupOrder.size()));
+}
+
+void freeMap(Ledger* map) {
+  char** values = Ledger_valueArray(map);
+  for (int i = 0; i < Ledger_size(map); ++i) std::free(values[i]);
+  std::free(values);
+  Ledger_dispose(map);
+}
+
+// Runs a program and returns its exit status.
+int runChild(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The file of the save and load benchmarks: one map of a million entries.
+struct FileFixture {
+  std::filesystem::path directory;
+  std::string file;
+  std::string copy;
+  Ledger* map = initLedger();
+  std::vector<std::string> values;
+
+  FileFixture() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ledger-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    directory = pattern;
+    file = (directory / "map").string();
+    copy = (directory / "map.copy").string();
+    const KeySet keys = makeKeySet(bigCount, false, 7);
+    values.reserve(bigCount);
+    char value[32];
+    for (std::size_t i = 0; i < bigCount; ++i) {
+      std::snprintf(value, sizeof value, "v%zu", i * 7919 % 10'000'000);
+      values.emplace_back(value);
+    }
+    for (std::size_t i = 0; i < bigCount; ++i) Ledger_put(map, keys.insertOrder[i], values[i].data());
+    if (Ledger_save(map, file.c_str(), filePrefix, fileHeader) != 0) std::abort();
+  }
+  FileFixture(const FileFixture&) = delete;
+  FileFixture& operator=(const FileFixture&) = delete;
+  ~FileFixture() {
+    Ledger_dispose(map);
+    std::filesystem::remove_all(directory);
+  }
+};
+
+FileFixture& fileFixture() {
+  static FileFixture fixture;
+  return fixture;
+}
+
+void saveFile(benchmark::State& state) {
+  FileFixture& f = fileFixture();
+  for (auto _ : state)
+    if (Ledger_save(f.map, f.file.c_str(), filePrefix, fileHeader) != 0) state.SkipWithError("save failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
+}
+
+void loadFile(benchmark::State& state) {
+  FileFixture& f = fileFixture();
+  for (auto _ : state) {
+    Ledger* map = Ledger_load(f.file.c_str(), filePrefix, fileHeader, 1);
+    state.PauseTiming();
+    if (map == nullptr || static_cast<std::size_t>(Ledger_size(map)) != bigCount) state.SkipWithError("load failed");
+    if (map != nullptr) freeMap(map);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
+}
+
+void copyFile(benchmark::State& state) {
+  FileFixture& f = fileFixture();
+  for (auto _ : state)
+    if (runChild({"/bin/cp", f.file, f.copy}) != 0) state.SkipWithError("cp failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
+}
+
+// The name as registered, without the "/real_time" that the library adds.
+std::string baseName(const benchmark::BenchmarkReporter::Run& run) {
+  std::string name = run.run_name.str();
+  const std::string added = "/real_time";
+  if (name.ends_with(added)) name.resize(name.size() - added.size());
+  return name;
+}
+
+// Keeps the console table and remembers each benchmark's median time.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) samples_[baseName(run)].push_back(run.GetAdjustedRealTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians_[baseName(run)] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // The median of the repetitions; negative when the benchmark did not run.
+  [[nodiscard]] double time(const std::string& name) const {
+    if (const auto median = medians_.find(name); median != medians_.end()) return median->second;
+    const auto found = samples_.find(name);
+    if (found == samples_.end()) return -1;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> samples_;
+  std::map<std::string, double> medians_;
+};
+
+struct Ratio {
+  const char* what;
+  std::string measured;
+  std::string reference;
+  double target;
+};
+
+void printRatios(const Recorder& recorder) {
+  const std::string big = std::to_string(bigCount), small = std::to_string(oneBucketCount);
+  const std::vector<Ratio> ratios = {
+      {"put, random keys", "put/ledger/random/" + big, "put/std::unordered_map/random/" + big, 2},
+      {"get, random keys", "get/ledger/random/" + big, "get/std::unordered_map/random/" + big, 2},
+      {"remove, random keys", "remove/ledger/random/" + big, "remove/std::unordered_map/random/" + big, 2},
+      {"put, one-bucket keys", "put/ledger/one-bucket/" + small, "put/std::unordered_map/one-bucket/" + small, 2},
+      {"get, one-bucket keys", "get/ledger/one-bucket/" + small, "get/std::unordered_map/one-bucket/" + small, 2},
+      {"remove, one-bucket keys", "remove/ledger/one-bucket/" + small, "remove/std::unordered_map/one-bucket/" + small,
+       2},
+      {"put, one-bucket vs random keys", "put/ledger/one-bucket/" + small, "put/ledger/random/" + small, 1.5},
+      {"get, one-bucket vs random keys", "get/ledger/one-bucket/" + small, "get/ledger/random/" + small, 1.5},
+      {"remove, one-bucket vs random keys", "remove/ledger/one-bucket/" + small, "remove/ledger/random/" + small, 1.5},
+      {"save vs cp", "file/save", "file/cp", 10},
+      {"load vs cp", "file/load", "file/cp", 10},
+  };
+  std::printf("\n%-36s %10s  %8s  %s\n", "ratio (time / reference time)", "measured", "target", "");
+  for (const Ratio& ratio : ratios) {
+    const double measured = recorder.time(ratio.measured), reference = recorder.time(ratio.reference);
+    if (measured < 0 || reference < 0) continue;
+    const double value = measured / reference;
+    std::printf("%-36s %10.2f  <= %5.1f  %s\n", ratio.what, value, ratio.target,
+                value <= ratio.target ? "ok" : "MISSED");
+  }
+}
+
+// The peak resident memory of this process since it started (VmHWM), in
+// KiB. The kernel resets it at exec; the ru_maxrss of a child is no use here,
+// because it carries over the high-water mark of the large process that
+// spawned it.
+long peakKib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib;
+}
+
+// Runs this program in one of its child modes and reads the peak it prints.
+double childPeakMib(const std::string& arguments) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::FILE* child = popen(("'" + self + "' " + arguments).c_str(), "r");
+  if (child == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  return pclose(child) == 0 && kib >= 0 ? static_cast<double>(kib) / 1024.0 : -1;
+}
+
+// The peak memory of a process that only loads the file, beside one that
+// loads nothing, against three times the file's size plus 64 MiB.
+void printLoadMemory() {
+  FileFixture& f = fileFixture();
+  const double baseline = childPeakMib("--idle"), peak = childPeakMib("--load-only '" + f.file + "'");
+  if (baseline < 0 || peak < 0) {
+    std::printf("load memory: the child processes failed\n");
+    return;
+  }
+  const double fileSize = static_cast<double>(std::filesystem::file_size(f.file)) / (1024.0 * 1024.0);
+  const double limit = 3 * fileSize + 64;
+  std::printf(
+      "\nload memory: file %.1f MiB (%zu entries); peak RSS of a loading process %.1f MiB, baseline %.1f MiB, "
+      "growth %.1f MiB; limit 3 x file + 64 = %.1f MiB  %s\n",
+      fileSize, bigCount, peak, baseline, peak - baseline, limit, peak - baseline <= limit ? "ok" : "MISSED");
+}
+
+void registerMapBenchmarks(const char* kind, std::size_t count, bool oneBucket) {
+  // Built once and kept for the whole run; benchmarks refer to them.
+  const auto* keys = new KeySet(makeKeySet(count, oneBucket, 42 + count));
+  const std::string suffix = std::string("/") + kind + "/" + std::to_string(count);
+  const auto add = [&](const std::string& name, auto function) {
+    benchmark::RegisterBenchmark(name.c_str(), [function, keys](benchmark::State& state) { function(state, *keys); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  };
+  add("put/ledger" + suffix, putAll<LedgerMap>);
+  add("put/std::unordered_map" + suffix, putAll<StdMap>);
+  add("get/ledger" + suffix, getAll<LedgerMap>);
+  add("get/std::unordered_map" + suffix, getAll<StdMap>);
+  add("remove/ledger" + suffix, removeAll<LedgerMap>);
+  add("remove/std::unordered_map" + suffix, removeAll<StdMap>);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The child processes of the memory measurement.
+  if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) {
+    std::printf("%ld\n", peakKib());
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) {
+    if (Ledger_load(argv[2], filePrefix, fileHeader, 1) == nullptr) return 1;
+    std::printf("%ld\n", peakKib());
+    return 0;
+  }
+
+  // Other processes on the machine make single runs noisy: the ratios are
+  // taken between medians of three runs, and only the summaries shown,
+  // unless the command line says otherwise.
+  std::vector<char*> arguments(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=3";
+  char summariesOnly[] = "--benchmark_display_aggregates_only=true";
+  if (std::none_of(argv, argv + argc, [](const char* arg) { return std::strstr(arg, "repetitions") != nullptr; })) {
+    arguments.push_back(repetitions);
+    arguments.push_back(summariesOnly);
+  }
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  registerMapBenchmarks("random", bigCount, false);
+  registerMapBenchmarks("random", oneBucketCount, false);
+  registerMapBenchmarks("one-bucket", oneBucketCount, true);
+  using FileBenchmark = void (*)(benchmark::State&);
+  const std::pair<const char*, FileBenchmark> fileBenchmarks[] = {
+      {"file/save", saveFile}, {"file/load", loadFile}, {"file/cp", copyFile}};
+  for (const auto& [name, function] : fileBenchmarks)
+    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  printRatios(recorder);
+  printLoadMemory();
+  benchmark::Shutdown();
+  return 0;
+}

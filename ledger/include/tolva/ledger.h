@@ -1,0 +1,95 @@
+/*
+ * ledger: a map from 64-bit keys to strings, and a text file that several
+ * maps share, each under a prefix of its own, behind an advisory lock.
+ *
+ * Ownership: the caller owns every map, every value stored in a map and
+ * every array that this module returns. A map stores the caller's value
+ * pointers as they are; it never copies, changes or frees a value, and it
+ * hands a displaced pointer back to the caller. The values of a map made by
+ * Ledger_load were allocated with malloc and are freed by the caller with
+ * free(), for example through Ledger_valueArray, before Ledger_dispose.
+ *
+ * A map has no lock of its own: calls on one map from several threads must
+ * be serialised by the caller.
+ */
+#ifndef TOLVA_LEDGER_H
+#define TOLVA_LEDGER_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct Ledger Ledger;
+
+/* A new, empty map, or NULL when memory runs out. */
+Ledger* initLedger(void);
+
+/* Frees the map (NULL is allowed), but none of the values it holds. */
+void Ledger_dispose(Ledger* map);
+
+/* The number of keys stored. */
+int Ledger_size(const Ledger* map);
+
+/*
+ * Newly malloc'd arrays of Ledger_size elements, the keys and the values in
+ * the same order (see "Order" below), for the caller to free(); NULL when
+ * memory runs out. An empty map gives an array of no elements (not NULL).
+ */
+uint64_t* Ledger_keyArray(const Ledger* map);
+char** Ledger_valueArray(const Ledger* map);
+
+/* Removes the key; returns the value it held, or NULL if it was absent. */
+char* Ledger_remove(Ledger* map, uint64_t key);
+
+/*
+ * Stores the value under the key and returns the value that the key held
+ * before, or NULL if it was absent. A NULL value removes the key, as
+ * Ledger_remove does. When memory runs out, the map is left as it was and
+ * NULL is returned; Ledger_get then tells whether the value was stored.
+ */
+char* Ledger_put(Ledger* map, uint64_t key, char* value);
+
+/* The value stored under the key, or NULL. */
+char* Ledger_get(const Ledger* map, uint64_t key);
+
+/*
+ * Reads the entries of one prefix from a map file into a new map. The file
+ * must begin with the bytes of header (an empty header matches any file).
+ * With doLock non-zero the file's exclusive lock is held while reading.
+ * Returns NULL when the file cannot be opened or read, does not begin with
+ * the header, when the prefix holds a line end between other characters, or
+ * when memory runs out; nothing is left allocated then.
+ */
+Ledger* Ledger_load(const char* fileName, const char* prefix, const char* header, int doLock);
+
+/*
+ * Writes the map under the prefix into the map file, keeping the lines of
+ * the file's other prefixes (when the file begins with the header), and
+ * creating the file if needed. The file is replaced as a whole, under its
+ * lock: a reader, a crash or an error sees the complete old content or the
+ * complete new one. Returns 0, or -1 with the file unchanged when it cannot
+ * be read, written or replaced, when a value holds a line end (or the prefix
+ * one between other characters), or when memory runs out. (A file that did not exist may remain,
+ * empty; and if only the final sync of the directory fails, the new content
+ * is in place but -1 says it may not survive a power loss.)
+ *
+ * File format: the header, then lines. The line tag of a prefix is the
+ * prefix without leading and trailing white space, with every ':' turned
+ * into ';' and every ' ' into '_', followed by " : ". An entry is written
+ * as the tag, " ", the key in lowercase hexadecimal, " : ", the value and a
+ * line end. A value loads only up to its first white-space character, and
+ * an empty value does not load.
+ *
+ * Order: keys are enumerated, and saved, by bucket (the exclusive-or of the
+ * key's four low bytes, 0 to 255), then in the order they were stored in
+ * their bucket; removing a key moves its bucket's last key into its place.
+ */
+int Ledger_save(const Ledger* map, const char* fileName, const char* prefix, const char* header);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOLVA_LEDGER_H */

@@ -1,0 +1,152 @@
+#pragma once
+
+// The index beside a map's buckets: from a key to the key's value and to its
+// position in its bucket, so that finding a key costs the same however the
+// keys fall into buckets, and a lookup touches the index alone. Open addressing with linear probing and backward-shift
+// deletion (no tombstones, so a long life of puts and removes never slows lookups).
+//
+// A zero-filled KeyIndex is a valid empty index: the map that holds it is
+// allocated zero-filled, and the index allocates its slots on first use.
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace tolva::ledger {
+
+class KeyIndex {
+ public:
+  static constexpr std::size_t absent = SIZE_MAX;
+
+  // The slot that holds the key, or absent.
+  [[nodiscard]] std::size_t find(std::uint64_t key) const {
+    if (slots_ == nullptr) return absent;
+    for (std::size_t i = home(key);; i = next(i)) {
+      if (slots_[i].place == freePlace) return absent;
+      if (slots_[i].key == key) return i;
+    }
+  }
+
+  // Starts fetching the memory where the key is or would be, for a lookup
+  // that follows a little later.
+  void prefetch(std::uint64_t key) const {
+    if (slots_ != nullptr) __builtin_prefetch(&slots_[home(key)]);
+  }
+
+  [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }
+  void setValue(std::size_t slot, char* value) { slots_[slot].value = value; }
+  [[nodiscard]] std::uint32_t position(std::size_t slot) const { return slots_[slot].place - 1; }
+  void setPosition(std::size_t slot, std::uint32_t position) { slots_[slot].place = position + 1; }
+
+  // Makes room for one more key; false (and the index unchanged) when memory
+  // runs out.
+  [[nodiscard]] bool reserveOne() {
+    if ((used_ + 1) * 4 <= capacity() * 3) return true;
+    return rehash(capacity() == 0 ? minCapacity : capacity() * 2);
+  }
+
+  // Adds a key that is absent; reserveOne must have succeeded before.
+  void insert(std::uint64_t key, char* value, std::uint32_t position) {
+    std::size_t i = home(key);
+    while (slots_[i].place != freePlace) i = next(i);
+    slots_[i] = {key, value, position + 1};
+    ++used_;
+  }
+
+  // Empties the slot and moves later keys of its probe run back, so that no
+  // run is broken by the gap.
+  void erase(std::size_t slot) {
+    std::size_t gap = slot;
+    for (std::size_t i = next(gap); slots_[i].place != freePlace; i = next(i)) {
+      const std::size_t want = home(slots_[i].key);
+      // The key at i may fill the gap when its home does not lie in (gap, i].
+      const bool homeAfterGap = gap <= i ? (want > gap && want <= i) : (want > gap || want <= i);
+      if (!homeAfterGap) {
+        slots_[gap] = slots_[i];
+        gap = i;
+      }
+    }
+    slots_[gap].place = freePlace;
+    --used_;
+  }
+
+  void release() {
+    freeSlots(slots_, capacity());
+    *this = KeyIndex{};
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key;
+    char* value;
+    std::uint32_t place;  // position + 1; freePlace marks a free slot
+  };
+  static constexpr std::uint32_t freePlace = 0;
+  static constexpr std::size_t minCapacity = 16;
+
+  [[nodiscard]] std::size_t capacity() const { return slots_ == nullptr ? 0 : mask_ + 1; }
+  [[nodiscard]] std::size_t next(std::size_t i) const { return (i + 1) & mask_; }
+
+  // Keys that differ only in a few bits (sequential keys, keys that differ
+  // only in their upper half) spread over the whole table.
+  [[nodiscard]] std::size_t home(std::uint64_t key) const {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    key ^= key >> 33;
+    return static_cast<std::size_t>(key) & mask_;
+  }
+
+  // A lookup lands anywhere in the table. In a table of some megabytes held
+  // in small pages, nearly every lookup would also miss the cache of address
+  // translations, and every page would cost a fault of its own when the table
+  // is new; so large tables are mapped apart, aligned and with huge pages
+  // asked for (the request is advice: without it, small pages serve). Fresh
+  // mappings read as zeros, which is a table of free slots.
+  static constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+  static bool mappedApart(std::size_t count) { return count * sizeof(Slot) >= 2 * hugePage; }
+
+  static Slot* allocateSlots(std::size_t count) {
+    if (!mappedApart(count)) return static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    const std::size_t bytes = count * sizeof(Slot);
+    void* mapped = ::mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    auto* base = static_cast<char*>(mapped);
+    char* start = base + (hugePage - reinterpret_cast<std::uintptr_t>(base) % hugePage) % hugePage;
+    if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
+    ::munmap(start + bytes, static_cast<std::size_t>(base + bytes + hugePage - (start + bytes)));
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<Slot*>(start);
+  }
+
+  static void freeSlots(Slot* slots, std::size_t count) {
+    if (slots != nullptr && mappedApart(count))
+      ::munmap(slots, count * sizeof(Slot));
+    else
+      std::free(slots);
+  }
+
+  bool rehash(std::size_t newCapacity) {
+    Slot* fresh = allocateSlots(newCapacity);
+    if (fresh == nullptr) return false;
+    Slot* old = slots_;
+    const std::size_t oldCapacity = capacity();
+    slots_ = fresh;
+    mask_ = newCapacity - 1;
+    used_ = 0;
+    for (std::size_t i = 0; i < oldCapacity; ++i)
+      if (old[i].place != freePlace) insert(old[i].key, old[i].value, old[i].place - 1);
+    freeSlots(old, oldCapacity);
+    return true;
+  }
+
+  Slot* slots_;
+  std::size_t mask_;
+  std::size_t used_;
+};
+
+}  // namespace tolva::ledger

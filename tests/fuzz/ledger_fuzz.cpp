@@ -1,0 +1,99 @@
+// Arbitrary bytes as a map file, loaded under several prefixes and headers,
+// saved back and loaded again: the map must come back equal, and the maps of
+// the other prefixes must not change.
+
+#include <tolva/ledger.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::pair<std::uint64_t, std::string>>;
+
+// Saves sync the file: a file system in memory keeps the runs fast.
+class WorkFile {
+ public:
+  WorkFile() {
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "ledger-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    directory_ = pattern;
+    path_ = (directory_ / "map").string();
+  }
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+  ~WorkFile() { std::filesystem::remove_all(directory_); }
+
+  [[nodiscard]] const char* path() const { return path_.c_str(); }
+
+  void write(const std::uint8_t* data, std::size_t size) const {
+    std::FILE* out = std::fopen(path_.c_str(), "wb");
+    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) std::abort();
+  }
+
+ private:
+  std::filesystem::path directory_;
+  std::string path_;
+};
+
+// The entries of the map, or none when the load fails; the map is freed.
+std::pair<bool, Entries> loadEntries(const char* file, const char* prefix, const char* header, Ledger** keep) {
+  Ledger* map = Ledger_load(file, prefix, header, 1);
+  if (map == nullptr) return {false, {}};
+  Entries entries;
+  std::uint64_t* keys = Ledger_keyArray(map);
+  char** values = Ledger_valueArray(map);
+  for (int i = 0; i < Ledger_size(map); ++i) entries.emplace_back(keys[i], values[i]);
+  std::free(keys);
+  if (keep != nullptr) {
+    *keep = map;
+  } else {
+    for (int i = 0; i < Ledger_size(map); ++i) std::free(values[i]);
+    Ledger_dispose(map);
+  }
+  std::free(values);
+  return {true, entries};
+}
+
+void freeMap(Ledger* map) {
+  char** values = Ledger_valueArray(map);
+  for (int i = 0; i < Ledger_size(map); ++i) std::free(values[i]);
+  std::free(values);
+  Ledger_dispose(map);
+}
+
+// Their tags differ, and none begins with another.
+constexpr const char* prefixes[] = {" sin: avx2 ", "", "cos", "a b\t"};
+constexpr const char* headers[] = {"", "HDR1\n", "H"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const WorkFile work;
+  for (const char* header : headers) {
+    for (std::size_t p = 0; p < std::size(prefixes); ++p) {
+      const char* prefix = prefixes[p];
+      const char* other = prefixes[(p + 1) % std::size(prefixes)];
+      work.write(data, size);
+      Ledger* map = nullptr;
+      const auto [loaded, first] = loadEntries(work.path(), prefix, header, &map);
+      if (!loaded) continue;
+      const auto [otherLoaded, otherBefore] = loadEntries(work.path(), other, header, nullptr);
+      if (!otherLoaded) std::abort();  // same header, same file
+      if (Ledger_save(map, work.path(), prefix, header) != 0) std::abort();
+      freeMap(map);
+      if (loadEntries(work.path(), prefix, header, nullptr) != std::pair{true, first}) std::abort();
+      if (loadEntries(work.path(), other, header, nullptr) != std::pair{true, otherBefore}) std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,166 @@
+// A process that uses a map file the way the ledger's clients do, for the
+// tests that need several real processes, a process to kill, or a process
+// with limits of its own.
+//
+//   ledger_client cycle FILE HEADER PREFIX ROUNDS   load with the lock, put, save; check the own lines survive
+//   ledger_client read FILE HEADER PREFIX STOPFILE  load without the lock until STOPFILE exists
+//   ledger_client save-sample FILE WHICH COUNT      save one of the sample maps once
+//   ledger_client save-loop FILE COUNT              save the two sample maps in turn until killed
+//   ledger_client save-limited FILE COUNT BYTES     save a sample map under a file-size limit
+//   ledger_client save-unprivileged FILE            save as an unprivileged user (when run as root)
+//   ledger_client exhaust BIGFILE FILE              load, put and save with the address space nearly used up
+//
+// Prints the results that the test checks; exits non-zero on a broken
+// expectation.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ledger_support.h"
+
+namespace tolva::test {
+namespace {
+
+constexpr std::uint64_t roundKey = 0xffff;
+
+int cycle(const std::string& file, const char* header, const char* prefix, int rounds) {
+  BuiltMap expected;
+  for (int round = 0; round < rounds; ++round) {
+    const LoadedMap map = load(file, prefix, header, 1);
+    if (map == nullptr) return 2;
+    if (entriesOf(map.get()) != entriesOf(expected.get())) return 3;  // an own line was lost
+    const std::string value = "v" + std::to_string(round), latest = "round" + std::to_string(round);
+    expected.put(static_cast<std::uint64_t>(round), value);
+    expected.put(roundKey, latest);
+    if (Ledger_save(expected.get(), file.c_str(), prefix, header) != 0) return 4;
+  }
+  return 0;
+}
+
+int read(const std::string& file, const char* header, const char* prefix, const std::string& stopFile) {
+  long loads = 0;
+  while (access(stopFile.c_str(), F_OK) != 0) {
+    const LoadedMap map = load(file, prefix, header, 0);
+    if (map == nullptr) {
+      std::printf("load %ld failed\n", loads);
+      return 1;
+    }
+    ++loads;
+  }
+  std::printf("%ld\n", loads);
+  return 0;
+}
+
+int saveSample(const std::string& file, int which, int count) {
+  const BuiltMap map(sampleMap(which, count));
+  return Ledger_save(map.get(), file.c_str(), "sample", "") == 0 ? 0 : 1;
+}
+
+[[noreturn]] void saveLoop(const std::string& file, int count) {
+  const BuiltMap maps[2] = {BuiltMap(sampleMap(0, count)), BuiltMap(sampleMap(1, count))};
+  for (int turn = 0;; turn ^= 1)
+    if (Ledger_save(maps[turn].get(), file.c_str(), "sample", "") != 0) std::_Exit(1);
+}
+
+int saveLimited(const std::string& file, int count, long bytes) {
+  // The save must see the error of the write, not die of the signal.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+  const BuiltMap map(sampleMap(0, count));
+  std::printf("%d\n", Ledger_save(map.get(), file.c_str(), "sample", ""));
+  return 0;
+}
+
+// Permissions do not bind root, so a root process first becomes "nobody".
+// Prints whether the file could be loaded with the lock, then the result of
+// the save.
+int saveUnprivileged(const std::string& file) {
+  constexpr uid_t nobody = 65534;
+  if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) return 2;
+  const LoadedMap before = load(file, "sample", "", 1);
+  const BuiltMap map(sampleMap(0, 10));
+  std::printf("%s %d\n", before != nullptr ? "loaded" : "unloadable",
+              Ledger_save(map.get(), file.c_str(), "sample", ""));
+  return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+long addressSpaceKib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  long kib = -1;
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmSize: %ld kB", &kib) == 1) break;
+  if (status != nullptr) std::fclose(status);
+  return kib;
+}
+
+// With the address space capped at 48 MiB above what the process uses: a
+// load too large for it fails as a whole; puts go on until one fails, and the
+// map holds exactly the keys stored before; with no memory left at all, a
+// save fails and leaves the file as it was. Prints one line per step.
+int exhaust(const std::string& bigFile, const std::string& file) {
+  if (sanitized) {
+    std::printf("sanitized\n");  // the sanitizers' shadow memory needs no cap on the address space
+    return 0;
+  }
+  const rlim_t cap = static_cast<rlim_t>(addressSpaceKib() + 48 * 1024) * 1024;
+  const rlimit limit{cap, cap};
+  if (addressSpaceKib() < 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+
+  std::printf("load %s\n", load(bigFile, "sample", "") == nullptr ? "null" : "succeeded");
+
+  static char value[] = "v";
+  Ledger* map = initLedger();
+  if (map == nullptr) return 3;
+  std::uint64_t stored = 0;
+  while (Ledger_put(map, stored << 32, value) == nullptr && Ledger_get(map, stored << 32) == value) ++stored;
+  bool intact = static_cast<std::uint64_t>(Ledger_size(map)) == stored && Ledger_get(map, stored << 32) == nullptr;
+  for (std::uint64_t key = 0; key < stored; ++key) intact = intact && Ledger_get(map, key << 32) == value;
+  std::printf("put %s\n", stored > 0 && intact ? "stopped, map intact" : "broken");
+
+  // Whatever the map's growth left over goes too.
+  std::vector<void*> blocks;
+  for (void* block = std::malloc(4096); block != nullptr; block = std::malloc(4096)) blocks.push_back(block);
+  std::printf("save %d\n", Ledger_save(map, file.c_str(), "sample", ""));
+  for (void* block : blocks) std::free(block);
+  Ledger_dispose(map);
+  return 0;
+}
+
+int usage() {
+  std::fprintf(stderr, "ledger_client: unknown command line\n");
+  return 64;
+}
+
+}  // namespace
+}  // namespace tolva::test
+
+int main(int argc, char** argv) {
+  using namespace tolva::test;
+  if (argc < 3) return usage();
+  const std::string command = argv[1], file = argv[2];
+  if (command == "cycle" && argc == 6) return cycle(file, argv[3], argv[4], std::atoi(argv[5]));
+  if (command == "read" && argc == 6) return read(file, argv[3], argv[4], argv[5]);
+  if (command == "save-sample" && argc == 5) return saveSample(file, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "save-loop" && argc == 4) saveLoop(file, std::atoi(argv[3]));
+  if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
+  if (command == "save-unprivileged" && argc == 3) return saveUnprivileged(file);
+  if (command == "exhaust" && argc == 4) return exhaust(file, argv[3]);
+  return usage();
+}

@@ -1,0 +1,110 @@
+// Real processes sharing one map file: writers that load, put and save in
+// turns under their own prefixes while a reader loads without the lock, and
+// a saver killed at random moments.
+
+#include "process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ledger_support.h"
+
+extern char** environ;
+
+namespace tolva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
+  constexpr int writers = 8, rounds = 30;
+  const char* const header = "shared 1\n";
+  const TempDir dir;
+  const std::string file = dir / "map", stop = dir / "stop";
+  const std::string foreign = "shared 1\n# kept by nobody's map\nother :  1 : keep\n";
+  writeFile(file, foreign);
+
+  auto reader = std::async(std::launch::async, [&] {
+    return run({LEDGER_CLIENT_PATH, "read", file, header, "other", stop});
+  });
+  std::vector<std::future<ProcessResult>> running;
+  for (int i = 0; i < writers; ++i)
+    running.push_back(std::async(std::launch::async, [&, i] {
+      return run({LEDGER_CLIENT_PATH, "cycle", file, header, "writer " + std::to_string(i), std::to_string(rounds)});
+    }));
+  for (int i = 0; i < writers; ++i) {
+    const ProcessResult result = running[i].get();
+    EXPECT_EQ(result.status, 0) << "writer " << i << " (2: load failed, 3: own lines lost, 4: save failed)";
+  }
+  writeFile(stop, "");
+  const ProcessResult read = reader.get();
+  EXPECT_EQ(read.status, 0) << read.out;
+  EXPECT_GT(std::stol(read.out), 0);
+
+  for (int i = 0; i < writers; ++i) {
+    const LoadedMap map = load(file, ("writer " + std::to_string(i)).c_str(), header);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Ledger_size(map.get()), rounds + 1);
+    EXPECT_STREQ(Ledger_get(map.get(), 0xffff), ("round" + std::to_string(rounds - 1)).c_str());
+    for (int round = 0; round < rounds; ++round)
+      EXPECT_STREQ(Ledger_get(map.get(), static_cast<std::uint64_t>(round)), ("v" + std::to_string(round)).c_str());
+  }
+  EXPECT_EQ(readFile(file).substr(0, foreign.size()), foreign);
+}
+
+pid_t spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+}
+
+// After every kill, whatever the saver was doing, the file holds one of the
+// two maps whole.
+TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
+  constexpr int count = 20000, kills = 40;
+  const TempDir dir;
+  const std::string file = dir / "map";
+  const BuiltMap maps[2] = {BuiltMap(sampleMap(0, count)), BuiltMap(sampleMap(1, count))};
+  const Entries expected[2] = {entriesOf(maps[0].get()), entriesOf(maps[1].get())};
+  ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
+
+  std::mt19937 random(99);
+  int seen[2] = {0, 0};
+  for (int kill = 0; kill < kills; ++kill) {
+    const pid_t saver = spawn({LEDGER_CLIENT_PATH, "save-loop", file, std::to_string(count)});
+    ASSERT_GT(saver, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(20000 + random() % 80000));
+    ASSERT_EQ(::kill(saver, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: a save failed";
+
+    const LoadedMap map = load(file, "sample", "");
+    ASSERT_NE(map, nullptr) << "kill " << kill;
+    const Entries entries = entriesOf(map.get());
+    const int which = entries == expected[0] ? 0 : entries == expected[1] ? 1 : -1;
+    ASSERT_NE(which, -1) << "kill " << kill << ": neither map, " << entries.size() << " entries";
+    ++seen[which];
+    // A killed process cannot remove its temporary file; clear it away.
+    for (const auto& item : fs::directory_iterator(dir.path()))
+      if (item.path().filename() != "map") fs::remove(item.path());
+  }
+  RecordProperty("old map", seen[0]);
+  RecordProperty("new map", seen[1]);
+}
+
+}  // namespace
+}  // namespace tolva::test
