@@ -1,6 +1,7 @@
 #!/bin/sh
 # The installed package, as a consumer's build sees it: the build rules
-# generate and compile, a second build does nothing, a rebuilt tool that
+# generate and compile, the library links by pkg-config's flags too, a second
+# build does nothing, a rebuilt tool that
 # prints the same bytes rebuilds nothing downstream, an upgraded tool that
 # prints new bytes regenerates and recompiles, and a failing tool fails the
 # build without touching the file it would have written.
@@ -23,6 +24,14 @@ rebuild >/dev/null || fail "the consumer does not build: $(rebuild)"
 "$work/consumer/consumer" || fail "the consumer program failed"
 rename="$work/consumer/rename.h"
 grep -q '^#define xsin Tolva_sind2_u35sse2$' "$rename" || fail "rename.h is not hdrgen's output"
+
+echo "-- a C program builds with pkg-config's flags alone"
+flags="$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs tolva-ledger)" ||
+  fail "pkg-config does not know tolva-ledger"
+# shellcheck disable=SC2086
+cc -std=c11 -Wall -Werror "$here/consumer/pkgconfig_client.c" $flags -o "$work/pkgconfig_client" ||
+  fail "the pkg-config client does not build with: $flags"
+"$work/pkgconfig_client" | grep -q "found" || fail "the pkg-config client failed"
 
 echo "-- a second build does nothing"
 out="$(rebuild)"

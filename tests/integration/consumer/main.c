@@ -9,15 +9,16 @@
 #define CONST
 #include "part.h"
 #include "rename.h"
-#include "vabi.h"
 
 int helper_count_sse2(void);
+const char *vector_abi_sin(void);
 
 int main(void) {
-  /* The rename header names functions that the prototype part declares. */
-  const char *renamed = str_xsin; /* vnamegen's string macro */
-  void (*declared)(void) = (void (*)(void))xsin;
-  (void)declared;
+  /* The rename header names functions that the prototype part declares
+   * (sizeof only asks the compiler; the library itself is not linked). */
+  (void)sizeof(&xsin);
+  (void)sizeof(&xsincosf_u1);
+  const char *renamed = vector_abi_sin();
 
   Ledger *map = initLedger();
   char value[] = "consumed";
