@@ -5,11 +5,13 @@
 # prints the same bytes rebuilds nothing downstream, an upgraded tool that
 # prints new bytes regenerates and recompiles, and a failing tool fails the
 # build without touching the file it would have written.
-#   consumer_test.sh <Tolva build folder> <scratch folder>
+#   consumer_test.sh <Tolva build folder> <scratch folder> [<link flags>]
+# The link flags are those the Tolva build's libraries need (its sanitizers).
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 work="$2"
+link_flags="${3:-}"
 fail() {
   echo "consumer_test: $*" >&2
   exit 1
@@ -19,7 +21,8 @@ rebuild() { cmake --build "$work/consumer" 2>&1; }
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-cmake -S "$here/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake -S "$here/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_EXE_LINKER_FLAGS="$link_flags" >/dev/null
 rebuild >/dev/null || fail "the consumer does not build: $(rebuild)"
 "$work/consumer/consumer" || fail "the consumer program failed"
 rename="$work/consumer/rename.h"
@@ -29,7 +32,7 @@ echo "-- a C program builds with pkg-config's flags alone"
 flags="$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs tolva-ledger)" ||
   fail "pkg-config does not know tolva-ledger"
 # shellcheck disable=SC2086
-cc -std=c11 -Wall -Werror "$here/consumer/pkgconfig_client.c" $flags -o "$work/pkgconfig_client" ||
+cc -std=c11 -Wall -Werror "$here/consumer/pkgconfig_client.c" $flags $link_flags -o "$work/pkgconfig_client" ||
   fail "the pkg-config client does not build with: $flags"
 "$work/pkgconfig_client" | grep -q "found" || fail "the pkg-config client failed"
 

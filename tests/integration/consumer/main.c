@@ -11,16 +11,16 @@
 #include "rename.h"
 
 int helper_count_sse2(void);
-const char *vector_abi_sin(void);
+const char* vector_abi_sin(void);
 
 int main(void) {
   /* The rename header names functions that the prototype part declares
    * (sizeof only asks the compiler; the library itself is not linked). */
   (void)sizeof(&xsin);
   (void)sizeof(&xsincosf_u1);
-  const char *renamed = vector_abi_sin();
+  const char* renamed = vector_abi_sin();
 
-  Ledger *map = initLedger();
+  Ledger* map = initLedger();
   char value[] = "consumed";
   Ledger_put(map, 0x1f, value);
   const int ok = strcmp(Ledger_get(map, 0x1f), "consumed") == 0 && helper_count_sse2() == 3;

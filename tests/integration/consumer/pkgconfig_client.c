@@ -3,7 +3,7 @@
 #include <tolva/ledger.h>
 
 int main(void) {
-  Ledger *map = initLedger();
+  Ledger* map = initLedger();
   char value[] = "found";
   Ledger_put(map, 42, value);
   printf("pkg-config client: %s\n", Ledger_get(map, 42));

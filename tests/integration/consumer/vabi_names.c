@@ -2,5 +2,5 @@
  * vector-ABI symbols, so it goes into a translation unit of its own. */
 #include "vabi.h"
 
-const char *vector_abi_sin(void);
-const char *vector_abi_sin(void) { return str_xsin; }
+const char* vector_abi_sin(void);
+const char* vector_abi_sin(void) { return str_xsin; }
