@@ -36,6 +36,13 @@ cc -std=c11 -Wall -Werror "$here/consumer/pkgconfig_client.c" $flags $link_flags
   fail "the pkg-config client does not build with: $flags"
 "$work/pkgconfig_client" | grep -q "found" || fail "the pkg-config client failed"
 
+echo "-- with TOLVA_HOST_TOOLS_DIR the rules run the tools of that folder, as a cross build does"
+cp -R "$work/prefix/bin" "$work/host-tools"
+cmake -S "$here/consumer" -B "$work/cross" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DTOLVA_HOST_TOOLS_DIR="$work/host-tools" >/dev/null
+out="$(cmake --build "$work/cross" -- -v 2>&1)" || fail "the build with host tools failed: $out"
+echo "$out" | grep -q -- "-DTOOL=$work/host-tools/hdrgen" || fail "the host tools were not used: $out"
+
 echo "-- a second build does nothing"
 out="$(rebuild)"
 echo "$out" | grep -q "no work to do" || fail "the second build did work: $out"
