@@ -66,7 +66,7 @@ class LineReader {
 
   // Consumes the next text.size() bytes; true when they equal the text.
   bool consume(std::string_view text) {
-    while (text.size() > 0) {
+    while (!text.empty()) {
       if (begin_ == end_ && fill() == 0) return false;
       const std::size_t n = std::min(text.size(), end_ - begin_);
       if (std::memcmp(buffer_.get() + begin_, text.data(), n) != 0) return false;

@@ -3,7 +3,7 @@
  * header and links the static library, then uses the map and its file the
  * way a C program would. Exits non-zero at the first broken expectation.
  */
-#define _POSIX_C_SOURCE 200809L
+#define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier): asks for POSIX */
 
 #include <stdint.h>
 #include <stdio.h>

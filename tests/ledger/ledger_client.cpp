@@ -119,7 +119,7 @@ int exhaust(const std::string& bigFile, const std::string& file) {
     std::printf("sanitized\n");  // the sanitizers' shadow memory needs no cap on the address space
     return 0;
   }
-  const rlim_t cap = static_cast<rlim_t>(addressSpaceKib() + 48 * 1024) * 1024;
+  const rlim_t cap = static_cast<rlim_t>(addressSpaceKib() + 48L * 1024) * 1024;
   const rlimit limit{cap, cap};
   if (addressSpaceKib() < 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
 

@@ -124,12 +124,13 @@ class ModelMap {
   }
 
  private:
-  static int bucketOf(std::uint64_t key) { return (key ^ key >> 8 ^ key >> 16 ^ key >> 24) & 0xff; }
+  static int bucketOf(std::uint64_t key) { return static_cast<int>((key ^ key >> 8 ^ key >> 16 ^ key >> 24) & 0xff); }
   std::array<std::vector<std::pair<std::uint64_t, char*>>, 256> buckets_;
 };
 
 std::vector<std::pair<std::uint64_t, char*>> rawEntries(const Ledger* map) {
   std::vector<std::pair<std::uint64_t, char*>> entries;
+  entries.reserve(static_cast<std::size_t>(Ledger_size(map)));
   std::uint64_t* keys = Ledger_keyArray(map);
   char** values = Ledger_valueArray(map);
   for (int i = 0; i < Ledger_size(map); ++i) entries.emplace_back(keys[i], values[i]);
@@ -155,7 +156,7 @@ TEST(LedgerMap, MatchesTheBucketModelOverARandomRun) {
     const std::uint64_t key = pool[random() % pool.size()];
     // Phases that favour putting and phases that favour removing.
     const bool filling = (step / 50000) % 2 == 0;
-    const unsigned op = static_cast<unsigned>(random() % 10);
+    const auto op = static_cast<unsigned>(random() % 10);
     if (op < (filling ? 6u : 3u)) {
       char* value = values[random() % 4];
       ASSERT_EQ(Ledger_put(map, key, value), model.put(key, value)) << "step " << step;

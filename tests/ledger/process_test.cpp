@@ -5,12 +5,12 @@
 #include "process.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "ledger_support.h"
-
-extern char** environ;
 
 namespace tolva::test {
 namespace {
@@ -39,6 +37,7 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
     return run({LEDGER_CLIENT_PATH, "read", file, header, "other", stop});
   });
   std::vector<std::future<ProcessResult>> running;
+  running.reserve(writers);
   for (int i = 0; i < writers; ++i)
     running.push_back(std::async(std::launch::async, [&, i] {
       return run({LEDGER_CLIENT_PATH, "cycle", file, header, "writer " + std::to_string(i), std::to_string(rounds)});
@@ -65,6 +64,7 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
 
 pid_t spawn(const std::vector<std::string>& argv) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;

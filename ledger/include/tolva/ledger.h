@@ -15,13 +15,13 @@
 #ifndef TOLVA_LEDGER_H
 #define TOLVA_LEDGER_H
 
-#include <stdint.h>
+#include <stdint.h> /* NOLINT(modernize-deprecated-headers): a C header */
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct Ledger Ledger;
+typedef struct Ledger Ledger; /* NOLINT(modernize-use-using): a C header */
 
 /* A new, empty map, or NULL when memory runs out. */
 Ledger* initLedger(void);
