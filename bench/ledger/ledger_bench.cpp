@@ -4,7 +4,7 @@
 // ratios are printed beside their targets, with the peak memory of a process
 // that only loads the file.
 //
-//   ledger_bench [--benchmark_... flags]   (three repetitions unless told otherwise)
+//   ledger_bench [--benchmark_... flags]   (five repetitions unless told otherwise)
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
   // taken between medians of three runs, and only the summaries shown,
   // unless the command line says otherwise.
   std::vector<char*> arguments(argv, argv + argc);
-  char repetitions[] = "--benchmark_repetitions=3";
+  char repetitions[] = "--benchmark_repetitions=5";
   char summariesOnly[] = "--benchmark_display_aggregates_only=true";
   if (std::none_of(argv, argv + argc, [](const char* arg) { return std::strstr(arg, "repetitions") != nullptr; })) {
     arguments.push_back(repetitions);
