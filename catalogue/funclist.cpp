@@ -1,6 +1,6 @@
 // The table is the only place where the library's list of functions is
 // written down; its row order is the line order of every generated file.
-#include "funcspec.h"
+#include "function_table.h"
 
 // clang-format off
 extern "C" const char* const ulpSuffixStr[6] = {"", "_u1", "_u05", "_u35", "_u15", "_u3500"};

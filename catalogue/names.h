@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "funcspec.h"
+#include "function_table.h"
 
 namespace tolva {
 

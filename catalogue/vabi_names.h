@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "funcspec.h"
+#include "function_table.h"
 #include "names.h"
 
 namespace tolva {

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "funcspec.h"
+#include "function_table.h"
 
 static char returnType[9][1000], argType0[9][1000], argType1[9][1000];
 static const char* argType2[9] = {"a0", "a0, a1", "a0", "a0, a1", "a0", "a0, a1, a2", "a0", "a0", "a0"};

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "funcspec.h"
+#include "function_table.h"
 
 static char* escapeSpace(const char* s) {
   char* r = strcpy(malloc(strlen(s) + 1), s);

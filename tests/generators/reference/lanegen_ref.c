@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "funcspec.h"
+#include "function_table.h"
 
 #define NAMELEN 4096
 

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "funcspec.h"
+#include "function_table.h"
 
 static void line(const struct funcSpec* f, int dp, int W, const char* VD, const char* VF, const char* VI, char** isa,
                  int nisa) {

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "funcspec.h"
+#include "function_table.h"
 
 static const char* vparameterStrDP[] = {"v", "vv", "vl8l8", "vv", "v", "vvv", "vl8"};
 static const char* vparameterStrSP[] = {"v", "vv", "vl4l4", "vv", "v", "vvv", "vl4"};

@@ -1,7 +1,7 @@
 /* The library's function table: one row per function and accuracy variant.
  * Plain C so that C test clients can walk the very table the tools link. */
-#ifndef TOLVA_CATALOGUE_FUNCSPEC_H
-#define TOLVA_CATALOGUE_FUNCSPEC_H
+#ifndef TOLVA_CATALOGUE_FUNCTION_TABLE_H
+#define TOLVA_CATALOGUE_FUNCTION_TABLE_H
 
 #include <stdint.h> /* NOLINT(modernize-deprecated-headers): C clients include it too */
 
