@@ -6,14 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "table_row.h"
+
 namespace tolva {
 namespace {
-
-const funcSpec& row(const char* name, int ulp) {
-  for (const funcSpec& r : catalogueRows())
-    if (std::string(r.name) == name && r.ulp == ulp) return r;
-  throw std::runtime_error(std::string("no row ") + name);
-}
 
 TEST(Catalogue, HasSeventySevenRowsBeforeTheTerminator) {
   EXPECT_EQ(catalogueRows().size(), 77u);

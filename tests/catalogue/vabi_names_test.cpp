@@ -4,17 +4,12 @@
 
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 #include <string>
+
+#include "table_row.h"
 
 namespace tolva {
 namespace {
-
-const funcSpec& row(const char* name, int ulp) {
-  for (const funcSpec& r : catalogueRows())
-    if (std::string(r.name) == name && r.ulp == ulp) return r;
-  throw std::runtime_error(std::string("no row ") + name);
-}
 
 using enum VectorAbiVariant;
 

@@ -3,6 +3,7 @@
 // written.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generator_test.h"
@@ -89,34 +90,27 @@ TEST(GeneratorCommandLine, AcceptedCountsSucceedQuietly) {
 }
 
 TEST(GeneratorCommandLine, UsageNamesTheToolAsInvoked) {
-  const ProcessResult result = run({FWDGEN_PATH, "1"}, {});
+  const ProcessResult result = runTool(FWDGEN_PATH, {"1"});
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.err, withName(fwdgenUsage, FWDGEN_PATH));
 }
 
-TEST(GeneratorWriteErrors, FullDiskFailsTheRun) {
-  for (const Tool& tool : tools()) {
-    SCOPED_TRACE(tool.name);
-    std::vector<std::string> argv{tool.path};
-    argv.insert(argv.end(), tool.goodArgs.begin(), tool.goodArgs.end());
-    RunOptions toFullDisk;
-    toFullDisk.stdoutPath = "/dev/full";
-    const ProcessResult result = run(argv, toFullDisk);
-    EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.err, std::string(tool.name) + ": write error: No space left on device\n");
-  }
-}
-
-TEST(GeneratorWriteErrors, ClosedStandardOutputFailsTheRun) {
-  for (const Tool& tool : tools()) {
-    SCOPED_TRACE(tool.name);
-    std::vector<std::string> argv{tool.path};
-    argv.insert(argv.end(), tool.goodArgs.begin(), tool.goodArgs.end());
-    RunOptions closed;
-    closed.closeStdout = true;
-    const ProcessResult result = run(argv, closed);
-    EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(result.err, std::string(tool.name) + ": write error: Bad file descriptor\n");
+// A full disk and a closed standard output: either way the run fails, with
+// the reason on standard error.
+TEST(GeneratorWriteErrors, UnwritableStandardOutputFailsTheRun) {
+  RunOptions toFullDisk;
+  toFullDisk.stdoutPath = "/dev/full";
+  RunOptions closed;
+  closed.closeStdout = true;
+  const std::pair<RunOptions, const char*> outputs[] = {{toFullDisk, "No space left on device"},
+                                                        {closed, "Bad file descriptor"}};
+  for (const auto& [options, reason] : outputs) {
+    for (const Tool& tool : tools()) {
+      SCOPED_TRACE(std::string(tool.name) + ", " + reason);
+      const ProcessResult result = runTool(tool.path, tool.goodArgs, options);
+      EXPECT_EQ(result.status, 255);
+      EXPECT_EQ(result.err, std::string(tool.name) + ": write error: " + reason + "\n");
+    }
   }
 }
 

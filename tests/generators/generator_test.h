@@ -12,12 +12,6 @@
 
 namespace tolva::test {
 
-inline ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{tool};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv);
-}
-
 // Runs a generator that must succeed and returns its output lines.
 inline std::vector<std::string> generate(const std::string& tool, const std::vector<std::string>& args) {
   const ProcessResult result = runTool(tool, args);

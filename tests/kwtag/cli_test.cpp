@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kwtag_check.h"
 #include "process.h"
 
 namespace tolva::test {
@@ -14,25 +15,16 @@ namespace {
 const std::string kwtag = KWTAG_PATH;
 
 ProcessResult runKwtag(const std::vector<std::string>& args, const RunOptions& options = {}) {
-  std::vector<std::string> argv{kwtag};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, options);
+  return runTool(kwtag, args, options);
 }
 
-const std::string workedInput =
-    "#include \"sin.h\"\n"
-    "double sin(double x); /* sin */\n"
-    "const char *s = \"sin\", c = 's';\n"
-    "r = sin(x)+cos (y); // cos\n"
-    "x = y\n"
-    "#define sin 1\n"
-    "z/*cos*/\n";
+using kwtag::check::workedInput;
 
 class KwtagFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     writeFile(input, workedInput);
-    writeFile(keywords, "sin\ncos\n");
+    writeFile(keywords, kwtag::check::workedKeywords);
   }
   TempDir dir;
   const std::string input = (dir / "in.c").string();
@@ -44,14 +36,7 @@ TEST_F(KwtagFiles, WorkedExample) {
   const ProcessResult result = runKwtag({input, keywords, "_k"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
-            "#include \"sin.h\"\n"
-            "double sin_k(double x); /* sin */\n"
-            "const char *s = \"sin\", c = 's';\n"
-            "r = sin_k(x)+cos_k (y); // cos\n"
-            "x = y\n"
-            "#define sin_k 1\n"
-            "z/*cos_k*/\n");
+  EXPECT_EQ(result.out, kwtag::check::workedOutput);
 }
 
 TEST_F(KwtagFiles, SuffixArgumentIsWrittenVerbatim) {

@@ -29,21 +29,7 @@ const std::string sinCos = "sin\ncos\n";
 
 // clang-format off
 const Case cases[] = {
-    {"WorkedExample", sinCos, "_k",
-     "#include \"sin.h\"\n"
-     "double sin(double x); /* sin */\n"
-     "const char *s = \"sin\", c = 's';\n"
-     "r = sin(x)+cos (y); // cos\n"
-     "x = y\n"
-     "#define sin 1\n"
-     "z/*cos*/\n",
-     "#include \"sin.h\"\n"
-     "double sin_k(double x); /* sin */\n"
-     "const char *s = \"sin\", c = 's';\n"
-     "r = sin_k(x)+cos_k (y); // cos\n"
-     "x = y\n"
-     "#define sin_k 1\n"
-     "z/*cos_k*/\n"},
+    {"WorkedExample", check::workedKeywords, "_k", check::workedInput, check::workedOutput},
 
     // Identifiers: whole words, case-sensitive, digits count as word characters.
     {"WholeWordsOnly", sinCos, "_k", "sinh Sin 2sin sin_ _sin x.sin cos;", "sinh Sin 2sin sin_ _sin x.sin_k cos_k;"},

@@ -17,6 +17,25 @@
 
 namespace tolva::kwtag::check {
 
+// The worked example of the filter: keywords sin and cos, suffix _k.
+inline constexpr const char* workedKeywords = "sin\ncos\n";
+inline constexpr const char* workedInput =
+    "#include \"sin.h\"\n"
+    "double sin(double x); /* sin */\n"
+    "const char *s = \"sin\", c = 's';\n"
+    "r = sin(x)+cos (y); // cos\n"
+    "x = y\n"
+    "#define sin 1\n"
+    "z/*cos*/\n";
+inline constexpr const char* workedOutput =
+    "#include \"sin.h\"\n"
+    "double sin_k(double x); /* sin */\n"
+    "const char *s = \"sin\", c = 's';\n"
+    "r = sin_k(x)+cos_k (y); // cos\n"
+    "x = y\n"
+    "#define sin_k 1\n"
+    "z/*cos_k*/\n";
+
 // Hands the text to the filter in pieces of at most `piece` bytes, so that
 // any construct can be made to straddle two reads.
 class TextInput final : public Input {

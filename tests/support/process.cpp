@@ -99,6 +99,12 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
   return result;
 }
 
+ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
+  std::vector<std::string> argv{tool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, options);
+}
+
 ProcessResult shell(const std::string& command) { return run({"/bin/sh", "-c", command}); }
 
 TempDir::TempDir() {

@@ -25,6 +25,10 @@ struct RunOptions {
 // output. argv[0] is also passed as the zeroth argument.
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// Runs a tool (a path) with the given arguments; the tool's path is also its
+// zeroth argument.
+ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {});
+
 // Runs a command through /bin/sh -c, for pipelines in compile tests.
 ProcessResult shell(const std::string& command);
 
