@@ -47,6 +47,14 @@ class KeyIndex {
     return rehash(capacity() == 0 ? minCapacity : capacity() * 2);
   }
 
+  // Makes room for count keys in all at once; false (and the index
+  // unchanged) when memory runs out.
+  [[nodiscard]] bool reserve(std::size_t count) {
+    std::size_t wanted = capacity() == 0 ? minCapacity : capacity();
+    while (wanted / 4 * 3 < count) wanted *= 2;
+    return wanted == capacity() || rehash(wanted);
+  }
+
   // Adds a key that is absent; reserveOne must have succeeded before.
   void insert(std::uint64_t key, char* value, std::uint32_t position) {
     std::size_t i = home(key);

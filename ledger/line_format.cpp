@@ -1,0 +1,205 @@
+#include "line_format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
+namespace tolva::ledger {
+namespace {
+
+// White space of the "C" locale, whatever locale the calling program set.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of each byte as a hexadecimal digit, -1 for the other bytes.
+constexpr std::array<std::int8_t, 256> hexDigits = [] {
+  std::array<std::int8_t, 256> digits{};
+  digits.fill(-1);
+  for (int i = 0; i < 16; ++i) {
+    digits[static_cast<unsigned char>("0123456789abcdef"[i])] = static_cast<std::int8_t>(i);
+    digits[static_cast<unsigned char>("0123456789ABCDEF"[i])] = static_cast<std::int8_t>(i);
+  }
+  return digits;
+}();
+
+int hexDigit(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
+
+// Reads one block at a time; a line longer than that is held only as far as
+// its reader peeks into it.
+constexpr std::size_t blockSize = std::size_t{1} << 18;
+
+// The line from the read position as a C string sees it: up to a NUL byte.
+std::string_view text(LineReader& reader, std::size_t count) {
+  const std::string_view line = reader.peek(count);
+  return line.substr(0, line.find('\0'));
+}
+
+void skipSpace(LineReader& reader) {
+  for (;;) {
+    const std::string_view rest = text(reader, 1);
+    std::size_t n = 0;
+    while (n < rest.size() && isSpace(rest[n])) ++n;
+    reader.advance(n);
+    if (n < rest.size() || rest.empty()) return;
+  }
+}
+
+// A key as "%lx" reads it, like strtoull in base 16: white space, an
+// optional sign, an optional "0x" before a digit, the digits; a number too
+// large for 64 bits reads as the largest key.
+std::optional<std::uint64_t> readKey(LineReader& reader) {
+  skipSpace(reader);
+  const std::string_view start = text(reader, 4);  // sign, "0x" and a digit
+  std::size_t i = 0;
+  const bool negative = !start.empty() && start[0] == '-';
+  if (!start.empty() && (start[0] == '-' || start[0] == '+')) ++i;
+  if (start.size() > i + 2 && start[i] == '0' && (start[i + 1] == 'x' || start[i + 1] == 'X') &&
+      hexDigit(start[i + 2]) >= 0)
+    i += 2;
+  reader.advance(i);
+  std::uint64_t key = 0;
+  bool overflow = false, found = false;
+  for (;;) {
+    const std::string_view digits = text(reader, 1);
+    std::size_t n = 0;
+    for (int digit = 0; n < digits.size() && (digit = hexDigit(digits[n])) >= 0; ++n) {
+      overflow = overflow || key > UINT64_MAX >> 4;
+      key = key << 4 | static_cast<std::uint64_t>(digit);
+    }
+    reader.advance(n);
+    found = found || n > 0;
+    if (n < digits.size() || digits.empty()) break;
+  }
+  if (!found) return std::nullopt;
+  if (overflow) return UINT64_MAX;
+  return negative ? 0 - key : key;
+}
+
+}  // namespace
+
+std::optional<std::string> lineTag(std::string_view prefix) {
+  while (!prefix.empty() && isSpace(prefix.front())) prefix.remove_prefix(1);
+  while (!prefix.empty() && isSpace(prefix.back())) prefix.remove_suffix(1);
+  if (prefix.find('\n') != std::string_view::npos) return std::nullopt;
+  std::string tag(prefix);
+  for (char& c : tag) {
+    if (c == ':') c = ';';
+    if (c == ' ') c = '_';
+  }
+  return tag + " : ";
+}
+
+// Put together piece by piece: formatted printing of a million lines would
+// take most of the time of a save.
+void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value) {
+  char digits[16];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), key, 16).ptr;
+  lines.append(tag).append(1, ' ').append(digits, end).append(" : ").append(value).append(1, '\n');
+}
+
+std::optional<ParsedEntry> parseEntry(LineReader& reader) {
+  const std::optional<std::uint64_t> key = readKey(reader);
+  if (!key) return std::nullopt;
+  skipSpace(reader);
+  const std::string_view colon = text(reader, 1);
+  if (colon.empty() || colon.front() != ':') return std::nullopt;
+  reader.advance(1);
+  skipSpace(reader);
+  // The value is held whole; the line around it is not.
+  for (std::size_t want = 64;;) {
+    const std::string_view rest = text(reader, want);
+    std::size_t length = 0;
+    while (length < rest.size() && !isSpace(rest[length])) ++length;
+    if (length < rest.size() || rest.size() < want) {
+      if (length == 0) return std::nullopt;
+      return ParsedEntry{*key, rest.substr(0, length)};
+    }
+    want = rest.size() * 2;
+  }
+}
+
+LineReader::LineReader(FileSystem& fs, int fd) : fs_(fs), fd_(fd), buffer_(new char[blockSize]), size_(blockSize) {}
+
+bool LineReader::consume(std::string_view text) {
+  while (!text.empty()) {
+    if (begin_ == end_ && !fill(0)) return false;
+    const std::size_t n = std::min(text.size(), end_ - begin_);
+    if (std::memcmp(buffer_.get() + begin_, text.data(), n) != 0) return false;
+    begin_ += n;
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
+bool LineReader::nextLine() {
+  if (begin_ == end_ && !fill(0)) return false;
+  findLineEnd(begin_);
+  return true;
+}
+
+std::string_view LineReader::peek(std::size_t count) {
+  while (lineEnd_ == unknown && end_ - begin_ < count) readLineFurther(count);
+  return {buffer_.get() + begin_, (lineEnd_ != unknown ? lineEnd_ : end_) - begin_};
+}
+
+void LineReader::skipRest() {
+  while (lineEnd_ == unknown) {
+    begin_ = end_;
+    readLineFurther(0);
+  }
+  begin_ = lineEnd_;
+}
+
+std::string_view LineReader::take(std::size_t stop) {
+  const std::string_view piece(buffer_.get() + begin_, stop - begin_);
+  begin_ = stop;
+  return piece;
+}
+
+// Moves the unread bytes to the front, makes room for room bytes in all (and
+// a part of a block more) and reads once; false at the end of the file.
+bool LineReader::fill(std::size_t room) {
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    if (lineEnd_ != unknown) lineEnd_ -= begin_;
+    begin_ = 0;
+  }
+  const std::size_t wanted = std::max(room, end_ + blockSize / 4);
+  if (size_ < wanted) {
+    const std::size_t larger = std::max(wanted, size_ * 2);
+    std::unique_ptr<char[]> grown(new char[larger]);  // the bytes need no clearing
+    std::memcpy(grown.get(), buffer_.get(), end_);
+    buffer_ = std::move(grown);
+    size_ = larger;
+  }
+  for (;;) {
+    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, size_ - end_, offset_);
+    if (n >= 0) {
+      end_ += static_cast<std::size_t>(n);
+      offset_ += n;
+      return n > 0;
+    }
+    if (errno != EINTR) throwIoError();
+  }
+}
+
+// Reads on in a line whose end is not in the buffer yet; at the end of the
+// file, the line ends there.
+void LineReader::readLineFurther(std::size_t room) {
+  const std::size_t scanned = end_ - begin_;
+  if (!fill(room)) {
+    lineEnd_ = end_;
+    return;
+  }
+  findLineEnd(begin_ + scanned);
+}
+
+void LineReader::findLineEnd(std::size_t from) {
+  const void* newline = std::memchr(buffer_.get() + from, '\n', end_ - from);
+  lineEnd_ = newline == nullptr ? unknown
+                                : static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
+}
+
+}  // namespace tolva::ledger
