@@ -38,7 +38,7 @@ ssize_t FileSystem::writeAt(int fd, const void* buffer, std::size_t size, off_t 
   return ::pwrite(fd, buffer, size, offset);
 }
 
-int FileSystem::allocate(int fd, off_t size) { return ::fallocate(fd, 0, 0, size); }
+int FileSystem::allocate(int fd, off_t size) { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size); }
 
 int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 

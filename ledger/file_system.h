@@ -43,7 +43,7 @@ class FileSystem {
   virtual int lock(int fd);  // flock(LOCK_EX)
   virtual ssize_t readAt(int fd, void* buffer, std::size_t size, off_t offset);
   virtual ssize_t writeAt(int fd, const void* buffer, std::size_t size, off_t offset);
-  virtual int allocate(int fd, off_t size);  // fallocate from 0 to size
+  virtual int allocate(int fd, off_t size);  // fallocate from 0 to size, the length kept
   virtual int truncate(int fd, off_t size);
   virtual int sync(int fd);
   virtual int syncFileSystem(int fd);
