@@ -31,13 +31,6 @@ const std::string oldContent = "HDR1\nforeign line\np :  1 : old\n";
 const Entries newEntries = {{1, "new"}, {2, "two"}, {3, "three"}};
 const std::string newContent = "HDR1\nforeign line\np :  1 : new\np :  2 : two\np :  3 : three\n";
 
-std::vector<std::string> filesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 int save(ledger::FileSystem& files, const std::string& file, const Entries& entries = newEntries) {
   const BuiltMap map(entries);
   return ledger::saveLedger(files, map.get(), file.c_str(), "p", header);
