@@ -32,7 +32,12 @@ class KeyIndex {
   // Starts fetching the memory where the key is or would be, for a lookup
   // that follows a little later.
   void prefetch(std::uint64_t key) const {
-    if (slots_ != nullptr) __builtin_prefetch(&slots_[home(key)]);
+    if (slots_ == nullptr) return;
+    // A probe for a new key reads on past its home slot, often into the
+    // next cache line.
+    const Slot* first = &slots_[home(key)];
+    __builtin_prefetch(first);
+    __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
   }
 
   [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }

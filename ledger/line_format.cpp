@@ -29,18 +29,39 @@ int hexDigit(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
 // its reader peeks into it.
 constexpr std::size_t blockSize = std::size_t{1} << 18;
 
-// The line from the read position as a C string sees it: up to a NUL byte.
-std::string_view text(LineReader& reader, std::size_t count) {
-  const std::string_view line = reader.peek(count);
-  return line.substr(0, line.find('\0'));
-}
+// The text of a line from the read position, as a C string sees it (up to a
+// NUL byte): a line that the reader holds whole is parsed in place; a longer
+// one through the reader, which then holds no more of it than is parsed.
+class HeldText {
+ public:
+  explicit HeldText(std::string_view line) : rest_(line.substr(0, line.find('\0'))) {}
+  [[nodiscard]] std::string_view peek(std::size_t /*count*/) const { return rest_; }
+  void advance(std::size_t count) { rest_.remove_prefix(count); }
 
-void skipSpace(LineReader& reader) {
+ private:
+  std::string_view rest_;
+};
+
+class StreamedText {
+ public:
+  explicit StreamedText(LineReader& reader) : reader_(reader) {}
+  [[nodiscard]] std::string_view peek(std::size_t count) const {
+    const std::string_view line = reader_.peek(count);
+    return line.substr(0, line.find('\0'));
+  }
+  void advance(std::size_t count) { reader_.advance(count); }
+
+ private:
+  LineReader& reader_;
+};
+
+template <typename Text>
+void skipSpace(Text& text) {
   for (;;) {
-    const std::string_view rest = text(reader, 1);
+    const std::string_view rest = text.peek(1);
     std::size_t n = 0;
     while (n < rest.size() && isSpace(rest[n])) ++n;
-    reader.advance(n);
+    text.advance(n);
     if (n < rest.size() || rest.empty()) return;
   }
 }
@@ -48,32 +69,55 @@ void skipSpace(LineReader& reader) {
 // A key as "%lx" reads it, like strtoull in base 16: white space, an
 // optional sign, an optional "0x" before a digit, the digits; a number too
 // large for 64 bits reads as the largest key.
-std::optional<std::uint64_t> readKey(LineReader& reader) {
-  skipSpace(reader);
-  const std::string_view start = text(reader, 4);  // sign, "0x" and a digit
+template <typename Text>
+std::optional<std::uint64_t> readKey(Text& text) {
+  skipSpace(text);
+  const std::string_view start = text.peek(4);  // sign, "0x" and a digit
   std::size_t i = 0;
   const bool negative = !start.empty() && start[0] == '-';
   if (!start.empty() && (start[0] == '-' || start[0] == '+')) ++i;
   if (start.size() > i + 2 && start[i] == '0' && (start[i + 1] == 'x' || start[i + 1] == 'X') &&
       hexDigit(start[i + 2]) >= 0)
     i += 2;
-  reader.advance(i);
+  text.advance(i);
   std::uint64_t key = 0;
   bool overflow = false, found = false;
   for (;;) {
-    const std::string_view digits = text(reader, 1);
+    const std::string_view digits = text.peek(1);
     std::size_t n = 0;
     for (int digit = 0; n < digits.size() && (digit = hexDigit(digits[n])) >= 0; ++n) {
-      overflow = overflow || key > UINT64_MAX >> 4;
+      overflow |= key >> 60 != 0;  // a digit more would push one out
       key = key << 4 | static_cast<std::uint64_t>(digit);
     }
-    reader.advance(n);
+    text.advance(n);
     found = found || n > 0;
     if (n < digits.size() || digits.empty()) break;
   }
   if (!found) return std::nullopt;
   if (overflow) return UINT64_MAX;
   return negative ? 0 - key : key;
+}
+
+template <typename Text>
+std::optional<ParsedEntry> parse(Text& text) {
+  const std::optional<std::uint64_t> key = readKey(text);
+  if (!key) return std::nullopt;
+  skipSpace(text);
+  const std::string_view colon = text.peek(1);
+  if (colon.empty() || colon.front() != ':') return std::nullopt;
+  text.advance(1);
+  skipSpace(text);
+  // The value is held whole; the line around it need not be.
+  for (std::size_t want = 64;;) {
+    const std::string_view rest = text.peek(want);
+    std::size_t length = 0;
+    while (length < rest.size() && !isSpace(rest[length])) ++length;
+    if (length < rest.size() || rest.size() < want) {
+      if (length == 0) return std::nullopt;
+      return ParsedEntry{*key, rest.substr(0, length)};
+    }
+    want = rest.size() * 2;
+  }
 }
 
 }  // namespace
@@ -99,24 +143,12 @@ void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t k
 }
 
 std::optional<ParsedEntry> parseEntry(LineReader& reader) {
-  const std::optional<std::uint64_t> key = readKey(reader);
-  if (!key) return std::nullopt;
-  skipSpace(reader);
-  const std::string_view colon = text(reader, 1);
-  if (colon.empty() || colon.front() != ':') return std::nullopt;
-  reader.advance(1);
-  skipSpace(reader);
-  // The value is held whole; the line around it is not.
-  for (std::size_t want = 64;;) {
-    const std::string_view rest = text(reader, want);
-    std::size_t length = 0;
-    while (length < rest.size() && !isSpace(rest[length])) ++length;
-    if (length < rest.size() || rest.size() < want) {
-      if (length == 0) return std::nullopt;
-      return ParsedEntry{*key, rest.substr(0, length)};
-    }
-    want = rest.size() * 2;
+  if (const std::optional<std::string_view> line = reader.heldRest()) {
+    HeldText text(*line);
+    return parse(text);
   }
+  StreamedText text(reader);
+  return parse(text);
 }
 
 LineReader::LineReader(FileSystem& fs, int fd) : fs_(fs), fd_(fd), buffer_(new char[blockSize]), size_(blockSize) {}

@@ -45,6 +45,15 @@ class LineReader {
   std::string_view peek(std::size_t count);
   void advance(std::size_t count) { begin_ += count; }
 
+  // The rest of the current line when the reader holds all of it.
+  [[nodiscard]] std::optional<std::string_view> heldRest() const {
+    if (lineEnd_ == unknown) return std::nullopt;
+    return std::string_view(buffer_.get() + begin_, lineEnd_ - begin_);
+  }
+
+  // The bytes read ahead of the read position, the current line's first.
+  [[nodiscard]] std::string_view readAhead() const { return {buffer_.get() + begin_, end_ - begin_}; }
+
   // Passes the rest of the line to out.write() in pieces; true when the line
   // ended with '\n'.
   template <typename Out>

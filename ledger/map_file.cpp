@@ -135,8 +135,8 @@ bool namesFile(FileSystem& fs, const Place& place, const struct stat& file) {
 // anything but a regular file: what the name refers to is checked before it
 // is opened (a device is not even opened), and what was opened after,
 // without waiting on it (O_NONBLOCK, cleared once it is known to be a file).
-UniqueFd openRegular(FileSystem& fs, const Place& place, int flags) {
-  struct stat status {};
+// Leaves the file's status in status.
+UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat& status) {
   if (fs.statAt(place.directory.get(), place.name.c_str(), status, AT_SYMLINK_NOFOLLOW) == 0) {
     requireRegular(status);
     flags &= ~O_CREAT;  // an existing file is opened as it is, wherever it lies
@@ -162,7 +162,7 @@ UniqueFd openRegular(FileSystem& fs, const Place& place, int flags) {
 // locked.
 UniqueFd openLocked(FileSystem& fs, const Place& place, int flags, struct stat& locked) {
   for (;;) {
-    UniqueFd file = openRegular(fs, place, flags);
+    UniqueFd file = openRegular(fs, place, flags, locked);
     if (fs.lock(file.get()) != 0) throwIoError();
     if (fs.stat(file.get(), locked) != 0) throwIoError();
     if (namesFile(fs, place, locked)) return file;
@@ -200,6 +200,10 @@ class LoadingMap {
     map_->index.prefetch(key);
   }
 
+  // Room for about count entries at once, so that the index does not
+  // grow, and move every key, step by step.
+  void expect(std::size_t count) { static_cast<void>(reserve(*map_, count)); }
+
   Ledger* release() {
     while (pendingCount_ > 0) storeOldest();
     return std::exchange(map_, nullptr);
@@ -230,20 +234,34 @@ class LoadingMap {
   std::size_t pendingCount_ = 0;
 };
 
+// How many of the map's lines a file of the given size holds, judged by the
+// lines read ahead: the share of the map's lines there, over the whole file.
+std::size_t expectedEntries(std::string_view ahead, const std::string& tag, off_t fileSize) {
+  if (ahead.empty()) return 0;
+  std::size_t lines = ahead.starts_with(tag) ? 1 : 0;
+  const std::string lineStart = "\n" + tag;
+  for (std::size_t at = ahead.find(lineStart); at != std::string_view::npos; at = ahead.find(lineStart, at + 1)) ++lines;
+  return static_cast<std::size_t>(static_cast<double>(lines) / static_cast<double>(ahead.size()) *
+                                  static_cast<double>(fileSize));
+}
+
 Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, std::string_view header, bool doLock) {
   const Place place = resolve(fs, fileName);
-  struct stat locked {};
-  const UniqueFd file = doLock ? openLocked(fs, place, O_RDONLY, locked) : openRegular(fs, place, O_RDONLY);
+  struct stat status {};
+  const UniqueFd file = doLock ? openLocked(fs, place, O_RDONLY, status) : openRegular(fs, place, O_RDONLY, status);
   LoadingMap map;
   LineReader reader(fs, file.get());
   if (!reader.consume(header)) return nullptr;
-  while (reader.nextLine()) {
+  // The first block read tells how many entries to expect.
+  if (!reader.nextLine()) return map.release();
+  map.expect(expectedEntries(reader.readAhead(), tag, status.st_size));
+  do {
     if (reader.peek(tag.size()).starts_with(tag)) {
       reader.advance(tag.size());
       if (const std::optional<ParsedEntry> entry = parseEntry(reader)) map.put(entry->key, entry->value);
     }
     reader.skipRest();
-  }
+  } while (reader.nextLine());
   return map.release();
 }
 
@@ -529,14 +547,14 @@ std::uint64_t digest(std::string_view text) {
 std::string temporaryName(const std::string& name, long nameMax) {
   constexpr std::string_view mark = ".ledger-new";
   const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255;
-  std::string plain = "." + name + std::string(mark);
-  if (plain.size() <= limit) return plain;
+  std::string temporary = ".";
+  if (1 + name.size() + mark.size() <= limit) return temporary.append(name).append(mark);
   // A long name keeps its start, and a digest of the whole tells it from
   // other names with the same start; the result is as long as the name.
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(digest(name)));
   const std::size_t added = 1 + 16 + mark.size();
-  return "." + name.substr(0, name.size() > added ? name.size() - added : 0) + hash + std::string(mark);
+  return temporary.append(name, 0, name.size() > added ? name.size() - added : 0).append(hash).append(mark);
 }
 
 }  // namespace tolva::ledger

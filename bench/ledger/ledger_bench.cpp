@@ -1,12 +1,14 @@
 // The ledger map and its file, measured in one run against the references
 // they must keep up with: std::unordered_map<uint64_t, char*> for put, get
-// and remove, and cp of the same file for save and load. After the table the
+// and remove, cp of the same file for a load, and cp with an fsync of the
+// copy for a save (which syncs what it writes). After the table the
 // ratios are printed beside their targets, with the peak memory of a process
 // that only loads the file.
 //
 //   ledger_bench [--benchmark_... flags]   (five repetitions unless told otherwise)
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <tolva/ledger.h>
@@ -209,10 +211,17 @@ void loadFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
 }
 
-void copyFile(benchmark::State& state) {
+// cp of the map file; with sync, followed by an fsync of the copy, as a save
+// syncs what it wrote.
+void copyFile(benchmark::State& state, bool sync) {
   FileFixture& f = fileFixture();
-  for (auto _ : state)
+  for (auto _ : state) {
     if (runChild({"/bin/cp", f.file, f.copy}) != 0) state.SkipWithError("cp failed");
+    if (!sync) continue;
+    const int fd = open(f.copy.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) state.SkipWithError("fsync failed");
+    if (fd >= 0) close(fd);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
 }
 
@@ -274,8 +283,8 @@ void printRatios(const Recorder& recorder) {
       {"put, one-bucket vs random keys", "put/ledger/one-bucket/" + small, "put/ledger/random/" + small, 1.5},
       {"get, one-bucket vs random keys", "get/ledger/one-bucket/" + small, "get/ledger/random/" + small, 1.5},
       {"remove, one-bucket vs random keys", "remove/ledger/one-bucket/" + small, "remove/ledger/random/" + small, 1.5},
-      {"save vs cp", "file/save", "file/cp", 10},
-      {"load vs cp", "file/load", "file/cp", 10},
+      {"save vs cp and fsync", "file/save", "file/cp+fsync", 3},
+      {"load vs cp", "file/load", "file/cp", 4},
   };
   std::printf("\n%-36s %10s  %8s  %s\n", "ratio (time / reference time)", "measured", "target", "");
   for (const Ratio& ratio : ratios) {
@@ -377,7 +386,10 @@ int main(int argc, char** argv) {
   registerMapBenchmarks("one-bucket", oneBucketCount, true);
   using FileBenchmark = void (*)(benchmark::State&);
   const std::pair<const char*, FileBenchmark> fileBenchmarks[] = {
-      {"file/save", saveFile}, {"file/load", loadFile}, {"file/cp", copyFile}};
+      {"file/save", saveFile},
+      {"file/load", loadFile},
+      {"file/cp", [](benchmark::State& state) { copyFile(state, false); }},
+      {"file/cp+fsync", [](benchmark::State& state) { copyFile(state, true); }}};
   for (const auto& [name, function] : fileBenchmarks)
     benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
 
