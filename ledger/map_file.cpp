@@ -251,7 +251,7 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
   const UniqueFd file = doLock ? openLocked(fs, place, O_RDONLY, status) : openRegular(fs, place, O_RDONLY, status);
   LoadingMap map;
   LineReader reader(fs, file.get());
-  if (!reader.consume(header)) return nullptr;
+  if (!reader.consume(header)) throwIoError(EINVAL);
   // The first block read tells how many entries to expect.
   if (!reader.nextLine()) return map.release();
   map.expect(expectedEntries(reader.readAhead(), tag, status.st_size));

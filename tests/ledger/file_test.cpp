@@ -508,5 +508,41 @@ TEST(LedgerFile, LongLinesAreNotHeldWhole) {
   EXPECT_TRUE(readFile(file) == foreign + "p :  2 : two\n");
 }
 
+// The text between the first line that starts with the opening after the
+// heading and the next closing fence.
+std::string fencedBlock(const std::string& text, const std::string& heading, const std::string& opening) {
+  const std::size_t section = text.find(heading);
+  const std::size_t start = text.find(opening, section);
+  if (section == std::string::npos || start == std::string::npos) return "";
+  const std::size_t body = start + opening.size();
+  return text.substr(body, text.find("```\n", body) - body);
+}
+
+// The README's ledger example, compiled as C and as C++ with the warnings
+// its readers might turn on, prints and writes what the README shows.
+TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
+  const std::string readme = readFile(fs::path(TOLVA_SOURCE_DIR) / "README.md");
+  const std::string example = fencedBlock(readme, "## The ledger library", "```c\n");
+  const std::string console = fencedBlock(readme, "## The ledger library", "```console\n");
+  ASSERT_FALSE(example.empty());
+  const std::string expected = console.substr(console.find('\n') + 1);  // after the command line
+  const TempDir dir;
+  writeFile(dir / "example.c", example);
+  const std::string flags = std::string(" -Wall -Wextra -Wwrite-strings -Werror -I") + LEDGER_INCLUDE_DIR + " ";
+  const std::string link = std::string(" ") + LEDGER_LIBRARY + " -lstdc++ " + LEDGER_LINK_FLAGS;
+  const std::string source = shellQuote((dir / "example.c").string());
+  const std::string compilers[] = {std::string(TOLVA_C_COMPILER) + " -std=c99" + flags + source,
+                                   std::string(TOLVA_CXX_COMPILER) + " -x c++ -std=c++17" + flags + source + " -x none"};
+  for (const std::string& compile : compilers) {
+    fs::remove(dir / "funcs.map");
+    const ProcessResult built = shell(compile + link + " -o " + shellQuote((dir / "a.out").string()) + " 2>&1");
+    ASSERT_EQ(built.status, 0) << compile << "\n" << built.out;
+    EXPECT_EQ(built.out, "") << compile;
+    const ProcessResult ran = shell("cd " + shellQuote(dir.path().string()) + " && ./a.out && cat funcs.map");
+    EXPECT_EQ(ran.status, 0) << compile;
+    EXPECT_EQ(ran.out, expected) << compile;
+  }
+}
+
 }  // namespace
 }  // namespace tolva::test
