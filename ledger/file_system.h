@@ -38,9 +38,9 @@ class FileSystem {
   virtual int statAt(int directory, const char* name, struct stat& status, int flags);
   virtual int stat(int fd, struct stat& status);
   virtual ssize_t readLinkAt(int directory, const char* name, char* buffer, std::size_t size);
-  virtual long nameMax(int directory);  // fpathconf(_PC_NAME_MAX)
+  virtual long nameMax(int directory);            // fpathconf(_PC_NAME_MAX)
   virtual int setStatusFlags(int fd, int flags);  // fcntl(F_SETFL)
-  virtual int lock(int fd);  // flock(LOCK_EX)
+  virtual int lock(int fd);                       // flock(LOCK_EX)
   virtual ssize_t readAt(int fd, void* buffer, std::size_t size, off_t offset);
   virtual ssize_t writeAt(int fd, const void* buffer, std::size_t size, off_t offset);
   virtual int allocate(int fd, off_t size);  // fallocate from 0 to size, the length kept

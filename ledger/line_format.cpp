@@ -230,8 +230,8 @@ void LineReader::readLineFurther(std::size_t room) {
 
 void LineReader::findLineEnd(std::size_t from) {
   const void* newline = std::memchr(buffer_.get() + from, '\n', end_ - from);
-  lineEnd_ = newline == nullptr ? unknown
-                                : static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
+  lineEnd_ =
+      newline == nullptr ? unknown : static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
 }
 
 }  // namespace tolva::ledger

@@ -1,11 +1,11 @@
 // The map in memory: 256 buckets of entries, in the order that callers and
 // stored files see, and the index that finds a key without a scan.
 
+#include "map.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-
-#include "map.h"
 
 namespace tolva::ledger {
 namespace {

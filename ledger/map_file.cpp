@@ -8,6 +8,8 @@
 // new one whole. Where the directory refuses the new file or the rename, or
 // the map has more than one name, it rewrites the map in place instead.
 
+#include "map_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,7 +27,6 @@
 
 #include "line_format.h"
 #include "map.h"
-#include "map_file.h"
 
 namespace tolva::ledger {
 namespace {
@@ -143,8 +144,8 @@ UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat&
   } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
     throwIoError();
   }
-  const int fd =
-      fs.openAt(place.directory.get(), place.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = fs.openAt(place.directory.get(), place.name.c_str(),
+                           flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) throwIoError();
   UniqueFd file(fs, fd);
   if (fs.stat(fd, status) != 0) throwIoError();
@@ -240,7 +241,8 @@ std::size_t expectedEntries(std::string_view ahead, const std::string& tag, off_
   if (ahead.empty()) return 0;
   std::size_t lines = ahead.starts_with(tag) ? 1 : 0;
   const std::string lineStart = "\n" + tag;
-  for (std::size_t at = ahead.find(lineStart); at != std::string_view::npos; at = ahead.find(lineStart, at + 1)) ++lines;
+  for (std::size_t at = ahead.find(lineStart); at != std::string_view::npos; at = ahead.find(lineStart, at + 1))
+    ++lines;
   return static_cast<std::size_t>(static_cast<double>(lines) / static_cast<double>(ahead.size()) *
                                   static_cast<double>(fileSize));
 }
@@ -521,8 +523,7 @@ void removeLeftover(FileSystem& fs, const Place& place, const std::string& tempo
   static_cast<void>(fs.unlinkAt(place.directory.get(), temporary.c_str()));
 }
 
-void saveMap(FileSystem& fs, const Ledger& map, const char* fileName, const std::string& tag,
-             std::string_view header) {
+void saveMap(FileSystem& fs, const Ledger& map, const char* fileName, const std::string& tag, std::string_view header) {
   const std::optional<std::string> entries = entryLines(map, tag);
   if (!entries) throwIoError(EINVAL);
   const Place place = resolve(fs, fileName);

@@ -531,8 +531,9 @@ TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
   const std::string flags = std::string(" -Wall -Wextra -Wwrite-strings -Werror -I") + LEDGER_INCLUDE_DIR + " ";
   const std::string link = std::string(" ") + LEDGER_LIBRARY + " -lstdc++ " + LEDGER_LINK_FLAGS;
   const std::string source = shellQuote((dir / "example.c").string());
-  const std::string compilers[] = {std::string(TOLVA_C_COMPILER) + " -std=c99" + flags + source,
-                                   std::string(TOLVA_CXX_COMPILER) + " -x c++ -std=c++17" + flags + source + " -x none"};
+  const std::string compilers[] = {
+      std::string(TOLVA_C_COMPILER) + " -std=c99" + flags + source,
+      std::string(TOLVA_CXX_COMPILER) + " -x c++ -std=c++17" + flags + source + " -x none"};
   for (const std::string& compile : compilers) {
     fs::remove(dir / "funcs.map");
     const ProcessResult built = shell(compile + link + " -o " + shellQuote((dir / "a.out").string()) + " 2>&1");

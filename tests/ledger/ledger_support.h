@@ -66,7 +66,8 @@ inline LoadedMap load(const std::string& file, const char* prefix, const char* h
 // The names in a directory, sorted: what a save leaves beside the map.
 inline std::vector<std::string> filesIn(const std::filesystem::path& directory) {
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(directory)) names.push_back(item.path().filename().string());
+  for (const auto& item : std::filesystem::directory_iterator(directory))
+    names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

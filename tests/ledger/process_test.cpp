@@ -24,7 +24,6 @@
 namespace tolva::test {
 namespace {
 
-
 TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
   constexpr int writers = 8, rounds = 30;
   const char* const header = "shared 1\n";
@@ -116,9 +115,9 @@ std::string stracePath() {
 
 // The system calls with which a save reads, locks, writes and replaces the
 // file (and the process starts).
-const char* const saveCalls[] = {"openat", "newfstatat", "readlinkat", "fstatfs", "fcntl", "flock",
-                                 "pread64", "pwrite64", "fallocate", "ftruncate", "fsync", "fchown",
-                                 "fchmod",  "linkat",   "renameat",  "unlinkat", "close"};
+const char* const saveCalls[] = {"openat",  "newfstatat", "readlinkat", "fstatfs",   "fcntl", "flock",
+                                 "pread64", "pwrite64",   "fallocate",  "ftruncate", "fsync", "fchown",
+                                 "fchmod",  "linkat",     "renameat",   "unlinkat",  "close"};
 
 // strace kills the saver at the n-th call of each of those calls in turn,
 // for every n the save reaches: the file always holds the old map or the
@@ -137,10 +136,9 @@ TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
   for (const char* call : saveCalls) {
     for (int n = 1;; ++n) {
       writeFile(file, before);
-      const ProcessResult killed =
-          run({strace, "-f", "-qq", "-o", "/dev/null", "--inject=" + std::string(call) + ":signal=SIGKILL:when=" +
-                                                           std::to_string(n),
-               LEDGER_CLIENT_PATH, "save-sample", file, "1", std::to_string(count)});
+      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null",
+                                        "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
+                                        LEDGER_CLIENT_PATH, "save-sample", file, "1", std::to_string(count)});
       if (killed.status == 0) break;  // the save made fewer such calls
       ASSERT_EQ(killed.status, 128 + SIGKILL) << call << " " << n << ": " << killed.err;
       ++kills;

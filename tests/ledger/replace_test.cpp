@@ -86,14 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The new content is in place, but may not survive a power loss.
         FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced},
         FaultCase{"NoUnnamedFilesHere", {{"openUnnamed", 1, EOPNOTSUPP}}, 0, After::replaced},
-        FaultCase{"NoUnnamedFilesAndRenameFails",
-                  {{"openUnnamed", 1, EOPNOTSUPP}, {"renameAt", 1, EIO}},
-                  -1,
-                  After::old},
+        FaultCase{
+            "NoUnnamedFilesAndRenameFails", {{"openUnnamed", 1, EOPNOTSUPP}, {"renameAt", 1, EIO}}, -1, After::old},
         // The directory or the disk refuses: rewritten in place.
         FaultCase{"NewFileRefused", {{"openUnnamed", 1, EACCES}}, 0, After::replaced},
-        FaultCase{"NamedNewFileRefused", {{"openUnnamed", 1, EOPNOTSUPP}, {"openNamed", 1, EACCES}}, 0,
-                  After::replaced},
+        FaultCase{
+            "NamedNewFileRefused", {{"openUnnamed", 1, EOPNOTSUPP}, {"openNamed", 1, EACCES}}, 0, After::replaced},
         FaultCase{"NamingRefused", {{"linkUnnamed", 1, EPERM}}, 0, After::replaced},
         FaultCase{"RenameRefused", {{"renameAt", 1, EPERM}}, 0, After::replaced},
         FaultCase{"NoRoomForASecondCopy", {{"writeAt", 1, ENOSPC}}, 0, After::replaced},

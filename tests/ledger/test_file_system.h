@@ -3,7 +3,7 @@
 // The map file's system calls with a test's hand in them: before each call,
 // a callback learns its name and how many calls of that name came before,
 // and may fail it with an errno, change the directory, or end the process;
-// another may change what a stat reports; reads can be cut short.
+// another may change what a stat reports; reads and writes can be cut short.
 
 #include <fcntl.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "file_system.h"
 #include "map_file.h"
@@ -24,7 +25,8 @@ class TestFileSystem : public ledger::FileSystem {
   // Returns the errno to fail the call with, or 0 to let it run.
   std::function<int(std::string_view call, int earlier)> before;
   std::function<void(struct stat&)> reported;
-  std::size_t readLimit = 0;  // when not 0, no read returns more bytes
+  std::size_t readLimit = 0;   // when not 0, no read returns more bytes
+  std::size_t writeLimit = 0;  // when not 0, no write takes more bytes
 
   // The calls made so far, by name.
   [[nodiscard]] int count(const std::string& call) const {
@@ -33,19 +35,24 @@ class TestFileSystem : public ledger::FileSystem {
   }
 
   int openAt(int directory, const char* name, int flags, mode_t mode) override {
-    const char* call = (flags & O_TMPFILE) == O_TMPFILE ? "openUnnamed" : (flags & O_EXCL) != 0 ? "openNamed" : "openAt";
+    const char* call = (flags & O_TMPFILE) == O_TMPFILE ? "openUnnamed"
+                       : (flags & O_EXCL) != 0          ? "openNamed"
+                                                        : "openAt";
     return enter(call) ? -1 : FileSystem::openAt(directory, name, flags, mode);
   }
   int statAt(int directory, const char* name, struct stat& status, int flags) override {
     return enter("statAt") ? -1 : report(FileSystem::statAt(directory, name, status, flags), status);
   }
-  int stat(int fd, struct stat& status) override { return enter("stat") ? -1 : report(FileSystem::stat(fd, status), status); }
+  int stat(int fd, struct stat& status) override {
+    return enter("stat") ? -1 : report(FileSystem::stat(fd, status), status);
+  }
   int lock(int fd) override { return enter("lock") ? -1 : FileSystem::lock(fd); }
   ssize_t readAt(int fd, void* buffer, std::size_t size, off_t offset) override {
     if (readLimit != 0) size = std::min(size, readLimit);
     return enter("readAt") ? -1 : FileSystem::readAt(fd, buffer, size, offset);
   }
   ssize_t writeAt(int fd, const void* buffer, std::size_t size, off_t offset) override {
+    if (writeLimit != 0) size = std::min(size, writeLimit);
     return enter("writeAt") ? -1 : FileSystem::writeAt(fd, buffer, size, offset);
   }
   int allocate(int fd, off_t size) override { return enter("allocate") ? -1 : FileSystem::allocate(fd, size); }

@@ -174,13 +174,12 @@ TEST_P(StickyLink, FollowedOnlyFromItsOwnerOrTheDirectorysOwner) {
   EXPECT_EQ(filesIn(tmp.path()), (std::vector<std::string>{"x.map", "y.map"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StickyLink,
-    ::testing::Values(LinkCase{"OtherUsersLink", bob, {alice, alice, {}}, false},
-                      LinkCase{"OtherUsersLinkAndRoot", bob, {0, 0, {}}, false},
-                      LinkCase{"OwnLink", alice, {alice, alice, {}}, true},
-                      LinkCase{"DirectoryOwnersLink", 0, {alice, alice, {}}, true}),
-    [](const ::testing::TestParamInfo<LinkCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, StickyLink,
+                         ::testing::Values(LinkCase{"OtherUsersLink", bob, {alice, alice, {}}, false},
+                                           LinkCase{"OtherUsersLinkAndRoot", bob, {0, 0, {}}, false},
+                                           LinkCase{"OwnLink", alice, {alice, alice, {}}, true},
+                                           LinkCase{"DirectoryOwnersLink", 0, {alice, alice, {}}, true}),
+                         [](const ::testing::TestParamInfo<LinkCase>& param) { return param.param.name; });
 
 struct InPlaceCase {
   const char* name;
