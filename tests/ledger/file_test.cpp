@@ -479,7 +479,6 @@ TEST(LedgerFile, LongestNamesAreReplacedWhole) {
     const std::string file = dir / name;
     const BuiltMap map({{1, "a"}});
     ASSERT_EQ(Ledger_save(map.get(), file.c_str(), "p", ""), 0) << length << ": " << std::strerror(errno);
-    const auto first = fs::status(file);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     ASSERT_EQ(Ledger_save(map.get(), file.c_str(), "p", "x"), 0) << length;

@@ -136,7 +136,9 @@ TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
   for (const char* call : saveCalls) {
     for (int n = 1;; ++n) {
       writeFile(file, before);
-      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null",
+      // The leak checker of a sanitized build cannot work in a traced
+      // process; leaks are not what this test looks for.
+      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
                                         "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
                                         LEDGER_CLIENT_PATH, "save-sample", file, "1", std::to_string(count)});
       if (killed.status == 0) break;  // the save made fewer such calls
