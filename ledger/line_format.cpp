@@ -25,9 +25,6 @@ constexpr std::array<std::int8_t, 256> hexDigits = [] {
 
 int hexDigit(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
 
-// Reads one block at a time; a line longer than that is held only as far as
-// its reader peeks into it.
-constexpr std::size_t blockSize = std::size_t{1} << 18;
 
 // The text of a line from the read position, as a C string sees it (up to a
 // NUL byte): a line that the reader holds whole is parsed in place; a longer
@@ -151,7 +148,13 @@ std::optional<ParsedEntry> parseEntry(LineReader& reader) {
   return parse(text);
 }
 
-LineReader::LineReader(FileSystem& fs, int fd) : fs_(fs), fd_(fd), buffer_(new char[blockSize]), size_(blockSize) {}
+std::size_t ioBlockSize(off_t expected) {
+  constexpr std::size_t smallest = 4096, largest = std::size_t{1} << 18;
+  return std::clamp(static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1, smallest, largest);
+}
+
+LineReader::LineReader(FileSystem& fs, int fd, std::size_t block)
+    : fs_(fs), fd_(fd), buffer_(new char[block]), size_(block), block_(block) {}
 
 bool LineReader::consume(std::string_view text) {
   while (!text.empty()) {
@@ -198,7 +201,7 @@ bool LineReader::fill(std::size_t room) {
     if (lineEnd_ != unknown) lineEnd_ -= begin_;
     begin_ = 0;
   }
-  const std::size_t wanted = std::max(room, end_ + blockSize / 4);
+  const std::size_t wanted = std::max(room, end_ + block_ / 4);
   if (size_ < wanted) {
     const std::size_t larger = std::max(wanted, size_ * 2);
     std::unique_ptr<char[]> grown(new char[larger]);  // the bytes need no clearing

@@ -25,12 +25,16 @@ std::optional<std::string> lineTag(std::string_view prefix);
 // and the value.
 void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value);
 
+// The size of the blocks in which to read or write a file of about the
+// given size: the whole of a small file, a bounded block of a large one.
+std::size_t ioBlockSize(off_t expected);
+
 // Reads a descriptor from its start through the file system, in blocks: the
 // header bytes, then lines. Of the current line, only what peek asks for is
 // held; the rest can be skipped or copied through in pieces.
 class LineReader {
  public:
-  LineReader(FileSystem& fs, int fd);
+  LineReader(FileSystem& fs, int fd, std::size_t block);
 
   // Consumes the next text.size() bytes; true when they equal the text.
   bool consume(std::string_view text);
@@ -84,6 +88,7 @@ class LineReader {
   off_t offset_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_;
+  std::size_t block_;              // what one read asks for, at least
   std::size_t begin_ = 0;          // the read position
   std::size_t end_ = 0;            // the end of the bytes read
   std::size_t lineEnd_ = unknown;  // the end of the current line, when read

@@ -252,7 +252,7 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
   struct stat status {};
   const UniqueFd file = doLock ? openLocked(fs, place, O_RDONLY, status) : openRegular(fs, place, O_RDONLY, status);
   LoadingMap map;
-  LineReader reader(fs, file.get());
+  LineReader reader(fs, file.get(), ioBlockSize(status.st_size));
   if (!reader.consume(header)) throwIoError(EINVAL);
   // The first block read tells how many entries to expect.
   if (!reader.nextLine()) return map.release();
@@ -295,6 +295,11 @@ struct Content {
   std::string_view header;
   const std::string& tag;
   std::string_view entries;
+
+  // At most what the new content of a file of the given size holds.
+  [[nodiscard]] off_t sizeAfter(off_t oldSize) const {
+    return oldSize + static_cast<off_t>(header.size() + entries.size() + 1);
+  }
 };
 
 // The header, the lines of other maps in their order (when the old content
@@ -328,11 +333,12 @@ struct Counter {
 // Writes a file from its start, gathering small pieces into blocks.
 class FileWriter {
  public:
-  FileWriter(FileSystem& fs, int fd) : fs_(fs), fd_(fd), buffer_(new char[capacity]) {}
+  FileWriter(FileSystem& fs, int fd, std::size_t capacity)
+      : fs_(fs), fd_(fd), buffer_(new char[capacity]), capacity_(capacity) {}
 
   void write(std::string_view text) {
-    if (used_ + text.size() > capacity || text.size() >= capacity / 2) flush();
-    if (text.size() >= capacity / 2) {
+    if (used_ + text.size() > capacity_ || text.size() >= capacity_ / 2) flush();
+    if (text.size() >= capacity_ / 2) {
       writeOut(text);
       return;
     }
@@ -348,8 +354,6 @@ class FileWriter {
   [[nodiscard]] off_t written() const { return offset_; }
 
  private:
-  static constexpr std::size_t capacity = std::size_t{1} << 18;
-
   void writeOut(std::string_view text) {
     while (!text.empty()) {
       const ssize_t n = fs_.writeAt(fd_, text.data(), text.size(), offset_);
@@ -365,6 +369,7 @@ class FileWriter {
   FileSystem& fs_;
   int fd_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t used_ = 0;
   off_t offset_ = 0;
 };
@@ -485,8 +490,8 @@ bool replaceByRename(FileSystem& fs, const Place& place, int file, const struct 
   Replacement replacement(fs, place, temporary);
   if (!replacement.create() || !replacement.keepAttributes(locked)) return false;
   try {
-    FileWriter out(fs, replacement.fd());
-    LineReader old(fs, file);
+    FileWriter out(fs, replacement.fd(), ioBlockSize(content.sizeAfter(locked.st_size)));
+    LineReader old(fs, file, ioBlockSize(locked.st_size));
     writeContent(out, old, content);
     out.flush();
   } catch (const IoError& error) {
@@ -505,12 +510,12 @@ bool replaceByRename(FileSystem& fs, const Place& place, int file, const struct 
 void rewriteInPlace(FileSystem& fs, int file, const struct stat& locked, const Content& content) {
   Counter counter;
   {
-    LineReader old(fs, file);
+    LineReader old(fs, file, ioBlockSize(locked.st_size));
     writeContent(counter, old, content);
   }
   if (counter.size > locked.st_size && fs.allocate(file, counter.size) != 0 && errno != EOPNOTSUPP) throwIoError();
-  FileWriter out(fs, file);
-  LineReader old(fs, file);
+  FileWriter out(fs, file, ioBlockSize(counter.size));
+  LineReader old(fs, file, ioBlockSize(locked.st_size));
   writeContent(out, old, content);
   out.flush();
   if (fs.truncate(file, out.written()) != 0 || fs.sync(file) != 0) throwIoError();

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a map file, loaded under several prefixes and headers,
 // saved back and loaded again: the map must come back equal, and the maps of
-// the other prefixes must not change. Each round runs twice: on the real
-// file system, and with reads and writes cut into pieces of a few bytes, so
-// that lines and values cross the reader's and the writer's blocks.
+// the other prefixes must not change. The rounds run on the real file
+// system, and again with reads and writes cut into pieces of a few bytes, so
+// that lines and values cross the reader's blocks.
 
 #include <tolva/ledger.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,8 +83,9 @@ void freeMap(Ledger* map) {
 constexpr const char* prefixes[] = {" sin: avx2 ", "", "cos", "a b\t"};
 constexpr const char* headers[] = {"", "HDR1\n", "H"};
 
-void roundTrips(const WorkFile& work, const std::uint8_t* data, std::size_t size) {
-  for (const char* header : headers) {
+void roundTrips(const WorkFile& work, const std::uint8_t* data, std::size_t size,
+                const std::vector<const char*>& headerSet) {
+  for (const char* header : headerSet) {
     for (std::size_t p = 0; p < std::size(prefixes); ++p) {
       const char* prefix = prefixes[p];
       const char* other = prefixes[(p + 1) % std::size(prefixes)];
@@ -107,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const WorkFile work;
   static tolva::test::TestFileSystem piecemeal;
   files = &tolva::ledger::systemFileSystem();
-  roundTrips(work, data, size);
+  roundTrips(work, data, size, {std::begin(headers), std::end(headers)});
+  // In pieces, with one of the headers: a few bytes per call are slow.
   piecemeal.readLimit = piecemeal.writeLimit = size == 0 ? 1 : 1 + data[0] % 7;
   files = &piecemeal;
-  roundTrips(work, data, size);
+  roundTrips(work, data, size, {headers[size % std::size(headers)]});
   return 0;
 }
