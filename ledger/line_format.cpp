@@ -9,22 +9,24 @@
 namespace tolva::ledger {
 namespace {
 
-// White space of the "C" locale, whatever locale the calling program set.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The value of each byte as a hexadecimal digit, -1 for the other bytes.
-constexpr std::array<std::int8_t, 256> hexDigits = [] {
-  std::array<std::int8_t, 256> digits{};
-  digits.fill(-1);
-  for (int i = 0; i < 16; ++i) {
-    digits[static_cast<unsigned char>("0123456789abcdef"[i])] = static_cast<std::int8_t>(i);
-    digits[static_cast<unsigned char>("0123456789ABCDEF"[i])] = static_cast<std::int8_t>(i);
+// What each byte is to the parser, by a table (a load parses a million
+// lines): a hexadecimal digit's value, white space of the "C" locale
+// (whatever locale the calling program set), or neither.
+constexpr std::uint8_t spaceClass = 16, otherClass = 17;
+constexpr std::array<std::uint8_t, 256> charClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  classes.fill(otherClass);
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[static_cast<unsigned char>(c)] = spaceClass;
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    classes[static_cast<unsigned char>("0123456789abcdef"[i])] = i;
+    classes[static_cast<unsigned char>("0123456789ABCDEF"[i])] = i;
   }
-  return digits;
+  return classes;
 }();
 
-int hexDigit(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
-
+std::uint8_t classOf(char c) { return charClasses[static_cast<unsigned char>(c)]; }
+bool isSpace(char c) { return classOf(c) == spaceClass; }
+bool isHexDigit(char c) { return classOf(c) < 16; }
 
 // The text of a line from the read position, as a C string sees it (up to a
 // NUL byte): a line that the reader holds whole is parsed in place; a longer
@@ -74,24 +76,27 @@ std::optional<std::uint64_t> readKey(Text& text) {
   const bool negative = !start.empty() && start[0] == '-';
   if (!start.empty() && (start[0] == '-' || start[0] == '+')) ++i;
   if (start.size() > i + 2 && start[i] == '0' && (start[i + 1] == 'x' || start[i + 1] == 'X') &&
-      hexDigit(start[i + 2]) >= 0)
+      isHexDigit(start[i + 2]))
     i += 2;
   text.advance(i);
   std::uint64_t key = 0;
-  bool overflow = false, found = false;
+  std::size_t significant = 0;  // the digits after the leading zeros
+  bool found = false;
   for (;;) {
     const std::string_view digits = text.peek(1);
+    const std::size_t size = digits.size();
     std::size_t n = 0;
-    for (int digit = 0; n < digits.size() && (digit = hexDigit(digits[n])) >= 0; ++n) {
-      overflow |= key >> 60 != 0;  // a digit more would push one out
-      key = key << 4 | static_cast<std::uint64_t>(digit);
-    }
+    if (significant == 0)
+      while (n < size && digits[n] == '0') ++n;
+    const std::size_t zeros = n;
+    for (std::uint8_t value = 0; n < size && (value = classOf(digits[n])) < 16; ++n) key = key << 4 | value;
+    significant += n - zeros;
     text.advance(n);
     found = found || n > 0;
-    if (n < digits.size() || digits.empty()) break;
+    if (n < size || size == 0) break;
   }
   if (!found) return std::nullopt;
-  if (overflow) return UINT64_MAX;
+  if (significant > 16) return UINT64_MAX;
   return negative ? 0 - key : key;
 }
 
