@@ -10,9 +10,10 @@ namespace tolva::ledger {
 namespace {
 
 // What each byte is to the parser, by a table (a load parses a million
-// lines): a hexadecimal digit's value, white space of the "C" locale
-// (whatever locale the calling program set), or neither.
-constexpr std::uint8_t spaceClass = 16, otherClass = 17;
+// lines): a hexadecimal digit's value, another character of a value, white
+// space of the "C" locale (whatever locale the calling program set), or the
+// NUL byte, which ends the text as it ends a C string.
+constexpr std::uint8_t otherClass = 16, spaceClass = 17, endClass = 18;
 constexpr std::array<std::uint8_t, 256> charClasses = [] {
   std::array<std::uint8_t, 256> classes{};
   classes.fill(otherClass);
@@ -21,19 +22,22 @@ constexpr std::array<std::uint8_t, 256> charClasses = [] {
     classes[static_cast<unsigned char>("0123456789abcdef"[i])] = i;
     classes[static_cast<unsigned char>("0123456789ABCDEF"[i])] = i;
   }
+  classes[0] = endClass;
   return classes;
 }();
 
 std::uint8_t classOf(char c) { return charClasses[static_cast<unsigned char>(c)]; }
 bool isSpace(char c) { return classOf(c) == spaceClass; }
 bool isHexDigit(char c) { return classOf(c) < 16; }
+bool isValueChar(char c) { return classOf(c) <= otherClass; }
 
-// The text of a line from the read position, as a C string sees it (up to a
-// NUL byte): a line that the reader holds whole is parsed in place; a longer
-// one through the reader, which then holds no more of it than is parsed.
+// The text of a line from the read position: a line that the reader holds
+// whole is parsed in place; a longer one through the reader, which then
+// holds no more of it than is parsed. Every step stops at a NUL byte, so that
+// nothing after one counts.
 class HeldText {
  public:
-  explicit HeldText(std::string_view line) : rest_(line.substr(0, line.find('\0'))) {}
+  explicit HeldText(std::string_view line) : rest_(line) {}
   [[nodiscard]] std::string_view peek(std::size_t /*count*/) const { return rest_; }
   void advance(std::size_t count) { rest_.remove_prefix(count); }
 
@@ -44,10 +48,7 @@ class HeldText {
 class StreamedText {
  public:
   explicit StreamedText(LineReader& reader) : reader_(reader) {}
-  [[nodiscard]] std::string_view peek(std::size_t count) const {
-    const std::string_view line = reader_.peek(count);
-    return line.substr(0, line.find('\0'));
-  }
+  [[nodiscard]] std::string_view peek(std::size_t count) const { return reader_.peek(count); }
   void advance(std::size_t count) { reader_.advance(count); }
 
  private:
@@ -113,7 +114,7 @@ std::optional<ParsedEntry> parse(Text& text) {
   for (std::size_t want = 64;;) {
     const std::string_view rest = text.peek(want);
     std::size_t length = 0;
-    while (length < rest.size() && !isSpace(rest[length])) ++length;
+    while (length < rest.size() && isValueChar(rest[length])) ++length;
     if (length < rest.size() || rest.size() < want) {
       if (length == 0) return std::nullopt;
       return ParsedEntry{*key, rest.substr(0, length)};

@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NegativeKeyWrapsAround", "p :  -1 : a\n", "", "p", Entries{{0xffffffffffffffff, "a"}}},
         LoadCase{"LinesThatDoNotParse", "p :  zz : a\np :  1f a\np : \np :  0x : a\n", "", "p", Entries{}},
         LoadCase{"NulEndsTheValue", std::string("p :  1 : ab\0cd\n", 15), "", "p", Entries{{1, "ab"}}},
+        LoadCase{"NulEndsTheLineAnywhere", std::string("p :  1\0 : a\np : \0 2 : b\np :  3 :\0c\np :  4\0", 42), "",
+                 "p", Entries{}},
         LoadCase{"LongValueLoadsWhole", "p :  1 : " + longValue + "\n", "", "p", Entries{{1, longValue}}},
         LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
