@@ -1,13 +1,9 @@
 #pragma once
 
-// The index beside a map's buckets: from a key to its position in its
-// bucket, so that finding a key costs the same however the keys fall into
-// buckets. A slot holds the position and 32 bits of the key's hash, 8 bytes
-// in all (a million keys take 16 MiB); a slot whose bits match the key's is
-// confirmed against the key in the bucket, which holds the value too. Open
-// addressing with linear probing and backward-shift deletion (no tombstones,
-// so a long life of puts and removes never slows lookups); the stored bits
-// tell each slot's home, so the table grows and shifts without the keys.
+// The index beside a map's buckets: from a key to the key's value and to its
+// position in its bucket, so that finding a key costs the same however the
+// keys fall into buckets, and a lookup touches the index alone. Open addressing with linear probing and backward-shift
+// deletion (no tombstones, so a long life of puts and removes never slows lookups).
 //
 // A zero-filled KeyIndex is a valid empty index: the map that holds it is
 // allocated zero-filled, and the index allocates its slots on first use.
@@ -24,24 +20,28 @@ class KeyIndex {
  public:
   static constexpr std::size_t absent = SIZE_MAX;
 
-  // The slot that holds the key, or absent; holds(position) tells whether
-  // the key's bucket holds the key at that position.
-  template <typename Holds>
-  [[nodiscard]] std::size_t find(std::uint64_t key, Holds holds) const {
+  // The slot that holds the key, or absent.
+  [[nodiscard]] std::size_t find(std::uint64_t key) const {
     if (slots_ == nullptr) return absent;
-    const std::uint32_t bits = hashBits(key);
-    for (std::size_t i = bits & mask_;; i = next(i)) {
+    for (std::size_t i = home(key);; i = next(i)) {
       if (slots_[i].place == freePlace) return absent;
-      if (slots_[i].bits == bits && holds(slots_[i].place - 1)) return i;
+      if (slots_[i].key == key) return i;
     }
   }
 
   // Starts fetching the memory where the key is or would be, for a lookup
   // that follows a little later.
   void prefetch(std::uint64_t key) const {
-    if (slots_ != nullptr) __builtin_prefetch(&slots_[hashBits(key) & mask_]);
+    if (slots_ == nullptr) return;
+    // A probe for a new key reads on past its home slot, often into the
+    // next cache line.
+    const Slot* first = &slots_[home(key)];
+    __builtin_prefetch(first);
+    __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
   }
 
+  [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }
+  void setValue(std::size_t slot, char* value) { slots_[slot].value = value; }
   [[nodiscard]] std::uint32_t position(std::size_t slot) const { return slots_[slot].place - 1; }
   void setPosition(std::size_t slot, std::uint32_t position) { slots_[slot].place = position + 1; }
 
@@ -61,14 +61,19 @@ class KeyIndex {
   }
 
   // Adds a key that is absent; reserveOne must have succeeded before.
-  void insert(std::uint64_t key, std::uint32_t position) { place(hashBits(key), position + 1); }
+  void insert(std::uint64_t key, char* value, std::uint32_t position) {
+    std::size_t i = home(key);
+    while (slots_[i].place != freePlace) i = next(i);
+    slots_[i] = {key, value, position + 1};
+    ++used_;
+  }
 
   // Empties the slot and moves later keys of its probe run back, so that no
   // run is broken by the gap.
   void erase(std::size_t slot) {
     std::size_t gap = slot;
     for (std::size_t i = next(gap); slots_[i].place != freePlace; i = next(i)) {
-      const std::size_t want = slots_[i].bits & mask_;
+      const std::size_t want = home(slots_[i].key);
       // The key at i may fill the gap when its home does not lie in (gap, i].
       const bool homeAfterGap = gap <= i ? (want > gap && want <= i) : (want > gap || want <= i);
       if (!homeAfterGap) {
@@ -87,7 +92,8 @@ class KeyIndex {
 
  private:
   struct Slot {
-    std::uint32_t bits;   // the low half of the key's hash; its home is bits & mask_
+    std::uint64_t key;
+    char* value;
     std::uint32_t place;  // position + 1; freePlace marks a free slot
   };
   static constexpr std::uint32_t freePlace = 0;
@@ -98,20 +104,13 @@ class KeyIndex {
 
   // Keys that differ only in a few bits (sequential keys, keys that differ
   // only in their upper half) spread over the whole table.
-  static std::uint32_t hashBits(std::uint64_t key) {
+  [[nodiscard]] std::size_t home(std::uint64_t key) const {
     key ^= key >> 33;
     key *= 0xff51afd7ed558ccdULL;
     key ^= key >> 33;
     key *= 0xc4ceb9fe1a85ec53ULL;
     key ^= key >> 33;
-    return static_cast<std::uint32_t>(key);
-  }
-
-  void place(std::uint32_t bits, std::uint32_t place) {
-    std::size_t i = bits & mask_;
-    while (slots_[i].place != freePlace) i = next(i);
-    slots_[i] = {bits, place};
-    ++used_;
+    return static_cast<std::size_t>(key) & mask_;
   }
 
   // A lookup lands anywhere in the table. In a table of some megabytes held
@@ -153,7 +152,7 @@ class KeyIndex {
     mask_ = newCapacity - 1;
     used_ = 0;
     for (std::size_t i = 0; i < oldCapacity; ++i)
-      if (old[i].place != freePlace) place(old[i].bits, old[i].place);
+      if (old[i].place != freePlace) insert(old[i].key, old[i].value, old[i].place - 1);
     freeSlots(old, oldCapacity);
     return true;
   }

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 namespace tolva::ledger {
 namespace {
@@ -20,15 +19,7 @@ int bucketOf(std::uint64_t key) {
   return static_cast<int>((low ^ (low >> 8) ^ (low >> 16) ^ (low >> 24)) & 0xff);
 }
 
-// The slot of the key in the index, or KeyIndex::absent.
-std::size_t slotOf(const Ledger& map, std::uint64_t key) {
-  const int bucket = bucketOf(key);
-  return map.index.find(key, [&](std::uint32_t position) {
-    return static_cast<int>(position) < map.counts[bucket] && map.buckets[bucket][position].key == key;
-  });
-}
-
-LedgerEntry& entryAt(const Ledger& map, std::uint64_t key, std::size_t slot) {
+LedgerEntry& entryIn(const Ledger& map, std::uint64_t key, std::size_t slot) {
   return map.buckets[bucketOf(key)][map.index.position(slot)];
 }
 
@@ -58,17 +49,18 @@ T* collect(const Ledger& map, T LedgerEntry::*field) {
 }  // namespace
 
 bool store(Ledger& map, std::uint64_t key, char* value, char*& before) {
-  const std::size_t slot = slotOf(map, key);
+  const std::size_t slot = map.index.find(key);
   if (slot != KeyIndex::absent) {
-    LedgerEntry& entry = entryAt(map, key, slot);
-    before = std::exchange(entry.value, value);
+    before = map.index.value(slot);
+    map.index.setValue(slot, value);
+    entryIn(map, key, slot).value = value;
     return true;
   }
   const int bucket = bucketOf(key);
   if (map.size == INT_MAX || !makeRoom(map, bucket) || !map.index.reserveOne()) return false;
   const int position = map.counts[bucket]++;
   map.buckets[bucket][position] = {entryMagic, key, value};
-  map.index.insert(key, static_cast<std::uint32_t>(position));
+  map.index.insert(key, value, static_cast<std::uint32_t>(position));
   ++map.size;
   before = nullptr;
   return true;
@@ -111,8 +103,8 @@ uint64_t* Ledger_keyArray(const Ledger* map) { return tolva::ledger::collect(*ma
 char** Ledger_valueArray(const Ledger* map) { return tolva::ledger::collect(*map, &LedgerEntry::value); }
 
 char* Ledger_get(const Ledger* map, uint64_t key) {
-  const std::size_t slot = tolva::ledger::slotOf(*map, key);
-  return slot == KeyIndex::absent ? nullptr : tolva::ledger::entryAt(*map, key, slot).value;
+  const std::size_t slot = map->index.find(key);
+  return slot == KeyIndex::absent ? nullptr : map->index.value(slot);
 }
 
 char* Ledger_put(Ledger* map, uint64_t key, char* value) {
@@ -122,21 +114,20 @@ char* Ledger_put(Ledger* map, uint64_t key, char* value) {
 }
 
 char* Ledger_remove(Ledger* map, uint64_t key) {
-  const std::size_t slot = tolva::ledger::slotOf(*map, key);
+  const std::size_t slot = map->index.find(key);
   if (slot == KeyIndex::absent) return nullptr;
   const int bucket = tolva::ledger::bucketOf(key);
   const std::uint32_t position = map->index.position(slot);
   LedgerEntry* entries = map->buckets[bucket];
-  char* removed = entries[position].value;
+  char* removed = map->index.value(slot);
   map->index.erase(slot);
-  const int last = map->counts[bucket] - 1;
+  const int last = --map->counts[bucket];
   if (static_cast<int>(position) != last) {
-    map->index.setPosition(tolva::ledger::slotOf(*map, entries[last].key), position);
     entries[position].key = entries[last].key;
     entries[position].value = entries[last].value;
+    map->index.setPosition(map->index.find(entries[position].key), position);
   }
   entries[last].magic = 0;
-  --map->counts[bucket];
   --map->size;
   return removed;
 }

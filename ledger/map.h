@@ -7,9 +7,8 @@
 // bytes, each an array that doubles when full; enumeration and the file list
 // the keys bucket by bucket, and removal moves a bucket's last entry into the
 // gap. That order is what callers and stored files see. Finding a key goes
-// through an index beside the buckets (key_index.h) to the key's entry, so
-// that no operation scans a bucket: keys that differ only in their upper
-// half all share one.
+// through an index beside the buckets (key_index.h), so that no operation
+// scans a bucket: keys that differ only in their upper half all share one.
 
 #include <tolva/ledger.h>
 

@@ -382,9 +382,10 @@ bool refusedHere(int error) {
          error == EEXIST;
 }
 
-// Throws the failure of the last call, unless it is one of those.
-void throwUnlessRefused() {
-  if (!refusedHere(errno)) throwIoError();
+// Whether the failure of the last call is one of those, or else throws it.
+bool refusedOrThrow() {
+  if (refusedHere(errno)) return true;
+  throwIoError();
 }
 
 // The new content, written beside the map and renamed over it once complete
@@ -412,10 +413,7 @@ class Replacement {
       fd = fs_.openAt(directory, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       named_ = fd >= 0;
     }
-    if (fd < 0) {
-      throwUnlessRefused();
-      return false;
-    }
+    if (fd < 0) return !refusedOrThrow();
     file_ = UniqueFd(fs_, fd);
     return true;
   }
@@ -450,24 +448,15 @@ class Replacement {
   // name still refers to the locked file. False when the directory refuses.
   bool renameOver(const struct stat& locked) {
     const int directory = place_.directory.get();
-    if (fs_.sync(fd()) != 0) {
-      throwUnlessRefused();
-      return false;
-    }
+    if (fs_.sync(fd()) != 0) return !refusedOrThrow();
     if (!named_) {
-      if (fs_.linkUnnamed(fd(), directory, name_.c_str()) != 0) {
-        throwUnlessRefused();
-        return false;
-      }
+      if (fs_.linkUnnamed(fd(), directory, name_.c_str()) != 0) return !refusedOrThrow();
       named_ = true;
     }
     // Someone who does not take the lock replaced the map: this content is
     // no longer the map's next one.
     if (!namesFile(fs_, place_, locked)) throwIoError(EAGAIN);
-    if (fs_.renameAt(directory, name_.c_str(), place_.name.c_str()) != 0) {
-      throwUnlessRefused();
-      return false;
-    }
+    if (fs_.renameAt(directory, name_.c_str(), place_.name.c_str()) != 0) return !refusedOrThrow();
     named_ = false;
     file_.close();
     return true;
