@@ -66,7 +66,22 @@ bool store(Ledger& map, std::uint64_t key, char* value, char*& before) {
   return true;
 }
 
-bool reserve(Ledger& map, std::size_t count) { return map.index.reserve(count); }
+// Each bucket gets the capacity that doubling from 8 would reach for its
+// share of the keys, so that a load does not copy every array a few times.
+bool reserve(Ledger& map, std::size_t count) {
+  if (!map.index.reserve(count)) return false;
+  const std::size_t share = count / bucketCount;
+  int capacity = firstCapacity;
+  while (static_cast<std::size_t>(capacity) < share && capacity <= INT_MAX / 2) capacity *= 2;
+  for (int bucket = 0; bucket < bucketCount; ++bucket) {
+    if (map.capacities[bucket] >= capacity) continue;
+    void* array = std::realloc(map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(capacity));
+    if (array == nullptr) return false;
+    map.buckets[bucket] = static_cast<LedgerEntry*>(array);
+    map.capacities[bucket] = capacity;
+  }
+  return true;
+}
 
 }  // namespace tolva::ledger
 

@@ -46,8 +46,9 @@ namespace tolva::ledger {
 bool store(Ledger& map, std::uint64_t key, char* value, char*& before);
 
 // Makes room for about count keys in all, so that a load that can tell how
-// many keys are coming does not grow the index step by step. Only advice:
-// false when memory runs out, and the map works as before.
+// many keys are coming does not grow the index and the buckets step by
+// step. Only advice: false when memory runs out, and the map works as
+// before.
 bool reserve(Ledger& map, std::size_t count);
 
 template <typename Visit>
