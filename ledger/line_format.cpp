@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -55,6 +56,42 @@ class StreamedText {
   LineReader& reader_;
 };
 
+// The flags (bit 7 of each byte) of the bytes of x that lie strictly
+// between low and high (low < 128, high <= 128), each byte on its own.
+constexpr std::uint64_t bytesBetween(std::uint64_t x, std::uint64_t low, std::uint64_t high) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, sevenBits = ones * 127, highBits = ones * 128;
+  const std::uint64_t seven = x & sevenBits;
+  return (ones * (127 + high) - seven) & ~x & (seven + ones * (127 - low)) & highBits;
+}
+
+// Reads the hexadecimal digits among the eight bytes at text, up to the
+// first byte that is none, onto the end of key; returns how many there were.
+// A key has sixteen digits: eight at a time is what makes a million of them
+// quick to read.
+std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return 0;  // the byte at a time loop reads them
+  } else {
+    std::uint64_t x = 0;
+    std::memcpy(&x, text, sizeof x);
+    const std::uint64_t digits =
+        bytesBetween(x, '0' - 1, '9' + 1) | bytesBetween(x, 'A' - 1, 'F' + 1) | bytesBetween(x, 'a' - 1, 'f' + 1);
+    const std::uint64_t others = ~digits & 0x8080808080808080ULL;
+    const std::size_t count = others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+    if (count == 0) return 0;
+    // Each digit's value in its byte ('a' to 'f' and 'A' to 'F' have bit 6
+    // set and 1 to 6 in their low half), the first digit in the top byte,
+    // then the digits' half bytes packed together.
+    std::uint64_t values = (x & 0x0F0F0F0F0F0F0F0FULL) + 9 * ((x >> 6) & 0x0101010101010101ULL);
+    values = __builtin_bswap64(values) >> (8 * (8 - count));
+    values = (values | values >> 4) & 0x00FF00FF00FF00FFULL;
+    values = (values | values >> 8) & 0x0000FFFF0000FFFFULL;
+    values = (values | values >> 16) & 0x00000000FFFFFFFFULL;
+    key = (key << (4 * count)) | values;
+    return count;
+  }
+}
+
 template <typename Text>
 void skipSpace(Text& text) {
   for (;;) {
@@ -90,6 +127,7 @@ std::optional<std::uint64_t> readKey(Text& text) {
     if (significant == 0)
       while (n < size && digits[n] == '0') ++n;
     const std::size_t zeros = n;
+    for (std::size_t run = 8; run == 8 && size - n >= 8; n += run) run = appendEightDigits(digits.data() + n, key);
     for (std::uint8_t value = 0; n < size && (value = classOf(digits[n])) < 16; ++n) key = key << 4 | value;
     significant += n - zeros;
     text.advance(n);

@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -544,6 +547,38 @@ TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
     EXPECT_EQ(ran.status, 0) << compile;
     EXPECT_EQ(ran.out, expected) << compile;
   }
+}
+
+// The entry lines read as the C library's scanf reads "%lx : %s": random
+// lines of the characters that matter to it, each under the map's tag.
+TEST(LedgerFile, EntriesReadAsScanfReadsThem) {
+  const std::string alphabet = std::string("0123456789abcdefABCDEFxX+-: \t\v\f\rgz", 36) + std::string(1, '\0');
+  std::mt19937 random(2024);
+  std::string content;
+  std::map<std::uint64_t, std::string> expected;
+  for (int line = 0; line < 5000; ++line) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    if (line % 3 == 0) text = " " + std::string(random() % 20, '0') + std::to_string(random()) + " : v" + text;
+    if (line % 3 == 1) {  // up to 20 digits: keys of every length, and too long
+      std::string digits;
+      for (std::size_t i = random() % 21; i > 0; --i) digits += alphabet[random() % 22];
+      text = "\t" + digits + (line % 2 == 0 ? " : w" : ":") + text;
+    }
+    content += "p : " + text + "\n";
+    unsigned long key = 0;
+    std::vector<char> value(text.size() + 1);
+    if (std::sscanf(text.c_str(), "%lx : %s", &key, value.data()) == 2) expected[key] = value.data();
+  }
+  const TempDir dir;
+  writeFile(dir / "map", content);
+  const LoadedMap map = load(dir / "map", "p", "");
+  ASSERT_NE(map, nullptr);
+  Entries loaded = entriesOf(map.get());
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, Entries(expected.begin(), expected.end()));
+  EXPECT_GT(expected.size(), 1000U);
 }
 
 }  // namespace
