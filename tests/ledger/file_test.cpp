@@ -552,7 +552,7 @@ TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
 // The entry lines read as the C library's scanf reads "%lx : %s": random
 // lines of the characters that matter to it, each under the map's tag.
 TEST(LedgerFile, EntriesReadAsScanfReadsThem) {
-  const std::string alphabet = std::string("0123456789abcdefABCDEFxX+-: \t\v\f\rgz", 36) + std::string(1, '\0');
+  const std::string alphabet = std::string("0123456789abcdefABCDEFxX+-: \t\v\f\rgz") + std::string(1, '\0');
   std::mt19937 random(2024);
   std::string content;
   std::map<std::uint64_t, std::string> expected;
