@@ -557,16 +557,17 @@ TEST(LedgerFile, EntriesReadAsScanfReadsThem) {
   std::string content;
   std::map<std::uint64_t, std::string> expected;
   for (int line = 0; line < 5000; ++line) {
+    // A start that reads as a key (of any length, too long ones too) or
+    // not, then random characters.
     std::string text;
-    const std::size_t length = random() % 40;
-    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
-    if (line % 3 == 0) text = " " + std::string(random() % 20, '0') + std::to_string(random()) + " : v" + text;
-    if (line % 3 == 1) {  // up to 20 digits: keys of every length, and too long
-      std::string digits;
-      for (std::size_t i = random() % 21; i > 0; --i) digits += alphabet[random() % 22];
-      text = "\t" + digits + (line % 2 == 0 ? " : w" : ":") + text;
+    if (line % 3 == 0) text.append(" ").append(random() % 20, '0').append(std::to_string(random())).append(" : v");
+    if (line % 3 == 1) {
+      text.append("\t");
+      for (std::size_t i = random() % 21; i > 0; --i) text += alphabet[random() % 22];
+      text.append(line % 2 == 0 ? " : w" : ":");
     }
-    content += "p : " + text + "\n";
+    for (std::size_t i = random() % 40; i > 0; --i) text += alphabet[random() % alphabet.size()];
+    content.append("p : ").append(text).append("\n");
     unsigned long key = 0;
     std::vector<char> value(text.size() + 1);
     if (std::sscanf(text.c_str(), "%lx : %s", &key, value.data()) == 2) expected[key] = value.data();
