@@ -3,7 +3,8 @@
 # runs its reports.
 #   examples/multi-isa/run.sh <Tolva install prefix> <output folder>
 # The build folder is <output folder>/build; every generated file is in its
-# generated/ folder. The build fails if a name that a generated file promises
+# generated/ folder. CMAKE_GENERATOR chooses a single-configuration generator
+# (default: Ninja). The build fails if a name that a generated file promises
 # is not defined exactly once.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -12,8 +13,8 @@ out="$2"
 
 log="$out/build.log"
 echo "Building the example library in $out/build (log: $log)"
-if ! { cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$out/build"; } >"$log" 2>&1; then
+if ! { cmake -S "$here" -B "$out/build" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_PREFIX_PATH="$prefix" \
+         -DCMAKE_BUILD_TYPE=Release && cmake --build "$out/build" --parallel; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "run.sh: the example build failed; the whole log is $log" >&2
   exit 1

@@ -41,7 +41,7 @@ cp -R "$work/prefix/bin" "$work/host-tools"
 cmake -S "$here/consumer" -B "$work/cross" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DTOLVA_HOST_TOOLS_DIR="$work/host-tools" >/dev/null
 out="$(cmake --build "$work/cross" -- -v 2>&1)" || fail "the build with host tools failed: $out"
-echo "$out" | grep -q -- "-DTOOL=$work/host-tools/hdrgen" || fail "the host tools were not used: $out"
+echo "$out" | grep -q -- "-- $work/host-tools/hdrgen " || fail "the host tools were not used: $out"
 
 echo "-- a second build does nothing"
 out="$(rebuild)"
@@ -71,5 +71,6 @@ touch "$work/prefix/bin/hdrgen"
 if out="$(rebuild)"; then fail "the build succeeded with a failing hdrgen: $out"; fi
 echo "$out" | grep -q "No space left on device" || fail "the tool's message was not shown: $out"
 cmp -s "$rename" "$work/rename.before" || fail "rename.h was changed by a failed run"
-[ ! -e "$rename.partial" ] || fail "a partial file was left behind"
+leftovers="$(find "$work/consumer" -name '*.tmp')"
+[ -z "$leftovers" ] || fail "temporary files were left behind: $leftovers"
 echo "consumer_test: passed"

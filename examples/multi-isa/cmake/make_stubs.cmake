@@ -86,4 +86,6 @@ else()
   message(FATAL_ERROR "make_stubs.cmake: FROM must be declarations or masked")
 endif()
 
-file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "${stubs}" @ONLY)
+# Written on every run, so that the file is newer than what it was made from
+# (a rule that left it alone would run again in every Makefile build).
+file(WRITE "${OUTPUT}" "${stubs}")
