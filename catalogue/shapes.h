@@ -39,9 +39,9 @@ struct Prototype {
 };
 
 struct PrototypeShape {
-  Prototype exported;                   // under the exported names (Tolva_sind2_u35)
-  std::optional<Prototype> vectorAbi;   // under the vector-ABI names, for the shapes that have them
-  bool declaredInSinglePrecision;       // the integer-vector shapes are declared in double precision only
+  Prototype exported;                  // under the exported names (Tolva_sind2_u35)
+  std::optional<Prototype> vectorAbi;  // under the vector-ABI names, for the shapes that have them
+  bool declaredInSinglePrecision;      // the integer-vector shapes are declared in double precision only
 };
 
 // Indexed by funcType.

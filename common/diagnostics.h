@@ -16,12 +16,12 @@ class Diagnostics {
       : stream_(stream), tool_(tool), invokedAs_(invokedAs != nullptr ? invokedAs : tool) {}
 
   // The usage text, with every "%s" in it standing for the invoked name.
-  int usage(std::string_view text) const;
+  [[nodiscard]] int usage(std::string_view text) const;
   // "Cannot open <path>", the message that build scripts look for.
-  int cannotOpen(std::string_view path) const;
+  [[nodiscard]] int cannotOpen(std::string_view path) const;
   // "<tool>: <subject>: <reason>", the reason given as an errno value or as text.
-  int failed(std::string_view subject, int error) const;
-  int failed(std::string_view subject, std::string_view reason) const;
+  [[nodiscard]] int failed(std::string_view subject, int error) const;
+  [[nodiscard]] int failed(std::string_view subject, std::string_view reason) const;
 
  private:
   void put(std::string_view text) const;

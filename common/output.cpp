@@ -43,13 +43,14 @@ int Output::finish(const Diagnostics& diagnostics) {
   return firstError_ == 0 ? exitSuccess : diagnostics.failed("write error", firstError_);
 }
 
-void Output::closeUnwritten() {
+int Output::closeUnwritten(int status) {
   if (written_) {
     std::fputs("internal error: an output with text in it was closed unchecked\n", stderr);
     std::abort();
   }
   std::fclose(stream_);
   stream_ = nullptr;
+  return status;
 }
 
 }  // namespace tolva

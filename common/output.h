@@ -35,9 +35,9 @@ class Output {
   [[nodiscard]] int finish(const Diagnostics& diagnostics);
 
   // Closes the stream of a run that ends before writing anything (a refused
-  // command line, a file that cannot be read): there is nothing whose loss an
-  // error could hide.
-  void closeUnwritten();
+  // command line, a file that cannot be read), where there is nothing whose
+  // loss an error could hide, and passes on the run's status.
+  [[nodiscard]] int closeUnwritten(int status);
 
  private:
   void noteError();

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,67 +77,40 @@ class OutputSink final : public kwtag::Sink {
   Output& out_;
 };
 
-// The keyword file is read whole, and closed, before the input is opened.
-std::optional<kwtag::KeywordTable> readKeywords(const char* path, const Diagnostics& diagnostics) {
-  const std::unique_ptr<InputFile> file = InputFile::open(path);
-  if (file == nullptr) {
-    diagnostics.cannotOpen(path);
-    return std::nullopt;
-  }
+std::string readWhole(InputFile& file) {
   std::string text;
   char piece[1 << 16];
-  while (const std::size_t got = file->read(piece, sizeof piece)) text.append(piece, got);
-  if (file->error() != 0) {
-    diagnostics.failed(path, file->error());
-    return std::nullopt;
-  }
-  return kwtag::keywordsFromLines(text);
-}
-
-struct Job {
-  kwtag::KeywordTable keywords;
-  const char* inputPath;
-  std::unique_ptr<InputFile> input;
-  std::string_view suffix;  // the argument itself, not a copy
-};
-
-// Everything that can fail before a byte is written; reported here.
-std::optional<Job> prepare(char** argv, std::FILE* output, const Diagnostics& diagnostics) {
-  std::optional<kwtag::KeywordTable> keywords = readKeywords(argv[2], diagnostics);
-  if (!keywords) return std::nullopt;
-  const char* inputPath = argv[1];
-  std::unique_ptr<InputFile> input = InputFile::open(inputPath);
-  if (input == nullptr) {
-    diagnostics.cannotOpen(inputPath);
-    return std::nullopt;
-  }
-  if (input->isWrittenBy(output)) {
-    diagnostics.failed(inputPath, "input file is output file");
-    return std::nullopt;
-  }
-  return Job{std::move(*keywords), inputPath, std::move(input), argv[3]};
+  while (const std::size_t got = file.read(piece, sizeof piece)) text.append(piece, got);
+  return text;
 }
 
 }  // namespace
 
+// Everything that can fail is checked before a byte is written: the keyword
+// file, read whole and closed before the input is opened, then the input.
 int kwtagMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
   const Diagnostics diagnostics(err, "kwtag", argc > 0 ? argv[0] : nullptr);
   Output out(output);
-  if (argc != 4) {
-    out.closeUnwritten();
-    return diagnostics.usage(usage);
-  }
-  const std::optional<Job> job = prepare(argv, output, diagnostics);
-  if (!job) {
-    out.closeUnwritten();
-    return exitFailure;
-  }
+  if (argc != 4) return out.closeUnwritten(diagnostics.usage(usage));
+  const char* inputPath = argv[1];
+  const char* keywordPath = argv[2];
+  const std::string_view suffix = argv[3];  // the argument itself, not a copy
+
+  std::unique_ptr<InputFile> keywordFile = InputFile::open(keywordPath);
+  if (keywordFile == nullptr) return out.closeUnwritten(diagnostics.cannotOpen(keywordPath));
+  const kwtag::KeywordTable keywords = kwtag::keywordsFromLines(readWhole(*keywordFile));
+  if (keywordFile->error() != 0) return out.closeUnwritten(diagnostics.failed(keywordPath, keywordFile->error()));
+  keywordFile.reset();
+
+  const std::unique_ptr<InputFile> input = InputFile::open(inputPath);
+  if (input == nullptr) return out.closeUnwritten(diagnostics.cannotOpen(inputPath));
+  if (input->isWrittenBy(output)) return out.closeUnwritten(diagnostics.failed(inputPath, "input file is output file"));
+
   OutputSink sink(out);
-  kwtag::suffixKeywords(*job->input, sink, job->keywords, job->suffix);
-  const int readError = job->input->error();
-  if (readError != 0) diagnostics.failed(job->inputPath, readError);
-  const int written = out.finish(diagnostics);
-  return readError != 0 ? exitFailure : written;
+  kwtag::suffixKeywords(*input, sink, keywords, suffix);
+  const int readStatus = input->error() != 0 ? diagnostics.failed(inputPath, input->error()) : exitSuccess;
+  const int writeStatus = out.finish(diagnostics);
+  return readStatus != exitSuccess ? readStatus : writeStatus;
 }
 
 }  // namespace tolva

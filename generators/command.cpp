@@ -10,8 +10,8 @@ int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FI
   Output out(output);
   const Arguments args = argc > 0 ? Arguments(argv + 1, static_cast<std::size_t>(argc - 1)) : Arguments();
   switch (command.check(args)) {
-    case CommandLine::refused: out.closeUnwritten(); return diagnostics.usage(command.usage);
-    case CommandLine::nothingToDo: out.closeUnwritten(); return exitSuccess;
+    case CommandLine::refused: return out.closeUnwritten(diagnostics.usage(command.usage));
+    case CommandLine::nothingToDo: return out.closeUnwritten(exitSuccess);
     case CommandLine::accepted: break;
   }
   command.emit(out, args);

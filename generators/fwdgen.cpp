@@ -114,6 +114,8 @@ constexpr GeneratorCommand fwdgen{"fwdgen", usage, check, emit};
 
 }  // namespace
 
-int fwdgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) { return runGenerator(fwdgen, argc, argv, out, err); }
+int fwdgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return runGenerator(fwdgen, argc, argv, out, err);
+}
 
 }  // namespace tolva

@@ -2,10 +2,11 @@
 // names to one build's exported names, or the part of the public header that
 // declares one ISA build's functions. The number of arguments picks the mode.
 
+#include "hdrgen.h"
+
 #include <cstring>
 
 #include "generator.h"
-#include "hdrgen.h"
 
 namespace tolva {
 namespace {
@@ -43,6 +44,8 @@ constexpr GeneratorCommand hdrgen{"hdrgen", usage, check, emit};
 
 const char* atrPrefix(const char* argument) { return std::strcmp(argument, "-") == 0 ? "" : argument; }
 
-int hdrgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) { return runGenerator(hdrgen, argc, argv, out, err); }
+int hdrgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return runGenerator(hdrgen, argc, argv, out, err);
+}
 
 }  // namespace tolva

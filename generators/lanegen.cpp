@@ -50,7 +50,8 @@ MaskedBuild maskedBuildFrom(Arguments args) {
   const char* width = args[2];
   const bool single = readWidth(width) < 0;
   const std::string_view length = single ? std::string_view(width + 1) : std::string_view(width);
-  return MaskedBuild{single ? Precision::sp : Precision::dp, VectorAbiTarget{args[1], vectorLengthField(args[0], length)}};
+  return MaskedBuild{single ? Precision::sp : Precision::dp,
+                     VectorAbiTarget{args[1], vectorLengthField(args[0], length)}};
 }
 
 struct RowNames {
@@ -95,7 +96,8 @@ void emitWrapper(Output& out, const Prototype& form, const PrecisionTexts& texts
 // The alias of a one-parameter function is declared without the mask
 // parameter; those of more parameters list it.
 void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
-  std::string params = parameterList(form, [&](Operand operand) { return spell(operand, texts); }, false);
+  std::string params = parameterList(
+      form, [&](Operand operand) { return spell(operand, texts); }, false);
   if (form.arity > 1) params += ", vopmask";
   out.print("EXPORT CONST %s %s(%s) __attribute__((weak, alias(\"%s\")));\n", spell(form.result, texts).c_str(),
             names.maskedFinite.c_str(), params.c_str(), names.unmasked.c_str());

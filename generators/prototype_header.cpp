@@ -59,8 +59,8 @@ void emitDeclaration(Output& out, const Declarations& decl, const Prototype& pro
   const std::string result = spell(prototype.result, decl, precision);
   // A pointer result is written as C declares it: void *name.
   const char* space = prototype.result == Operand::pointer ? "" : " ";
-  const std::string params =
-      parameterList(prototype, [&](Operand operand) { return spell(operand, decl, precision); }, false);
+  const std::string params = parameterList(
+      prototype, [&](Operand operand) { return spell(operand, decl, precision); }, false);
   out.print("IMPORT CONST %s%s%s(%s);\n", result.c_str(), space, name.c_str(), params.c_str());
 }
 

@@ -102,6 +102,8 @@ constexpr GeneratorCommand selgen{"selgen", usage, check, emit};
 
 }  // namespace
 
-int selgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) { return runGenerator(selgen, argc, argv, out, err); }
+int selgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  return runGenerator(selgen, argc, argv, out, err);
+}
 
 }  // namespace tolva

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr tolva::ToolMain* generators[] = {tolva::hdrgenMain, tolva::selgenMain, tolva::fwdgenMain,
-                                                tolva::vnamegenMain, tolva::lanegenMain};
+constexpr tolva::ToolMain* generators[] = {tolva::hdrgenMain, tolva::selgenMain, tolva::fwdgenMain, tolva::vnamegenMain,
+                                           tolva::lanegenMain};
 
 std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args(1);

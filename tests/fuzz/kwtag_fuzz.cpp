@@ -43,7 +43,8 @@ class MemoryFile {
   MemoryFile& operator=(const MemoryFile&) = delete;
 
   std::string holding(std::string_view content) {
-    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
+    if (ftruncate(fd_, 0) != 0 ||
+        pwrite(fd_, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
       fail("cannot write a memory file");
     return "/proc/self/fd/" + std::to_string(fd_);
   }

@@ -38,7 +38,7 @@ inline ::testing::AssertionResult containsInOrder(const std::vector<std::string>
 struct Example {
   std::string name;
   std::vector<std::string> args;
-  std::size_t lineCount = 0;             // of the whole output; 0 when not checked
+  std::size_t lineCount = 0;              // of the whole output; 0 when not checked
   std::vector<std::string> head = {};     // the first lines, exactly
   std::vector<std::string> inOrder = {};  // further lines, in this order, others allowed between them
   std::vector<std::string> absent = {};   // texts that no line contains

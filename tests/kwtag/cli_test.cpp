@@ -137,10 +137,9 @@ TEST_F(KwtagFiles, FirstWriteErrorEndsTheRun) {
 
   RunOptions bounded;
   bounded.timeoutSeconds = 30;
-  const ProcessResult pipe =
-      shell("trap '' PIPE; { " + shellQuote(kwtag) + " /dev/zero " + shellQuote(keywords) +
-                " _k; echo \"status $?\" >&2; } | head -c 10 >/dev/null",
-            bounded);
+  const ProcessResult pipe = shell("trap '' PIPE; { " + shellQuote(kwtag) + " /dev/zero " + shellQuote(keywords) +
+                                       " _k; echo \"status $?\" >&2; } | head -c 10 >/dev/null",
+                                   bounded);
   EXPECT_EQ(pipe.err, "kwtag: write error: Broken pipe\nstatus 255\n");
 }
 
