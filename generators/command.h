@@ -30,4 +30,12 @@ struct GeneratorCommand {
 
 int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FILE* output, std::FILE* err);
 
+// Each generator's command, defined in its own source; command.cpp makes
+// each one the entry function of generator.h.
+extern const GeneratorCommand hdrgenCommand;
+extern const GeneratorCommand selgenCommand;
+extern const GeneratorCommand vnamegenCommand;
+extern const GeneratorCommand lanegenCommand;
+extern const GeneratorCommand fwdgenCommand;
+
 }  // namespace tolva

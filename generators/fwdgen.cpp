@@ -8,7 +8,6 @@
 
 #include "args.h"
 #include "command.h"
-#include "generator.h"
 #include "names.h"
 #include "shapes.h"
 
@@ -110,12 +109,8 @@ void emit(Output& out, Arguments args) {
   out.print("#endif // #ifdef %s\n", guard);
 }
 
-constexpr GeneratorCommand fwdgen{"fwdgen", usage, check, emit};
-
 }  // namespace
 
-int fwdgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(fwdgen, argc, argv, out, err);
-}
+const GeneratorCommand fwdgenCommand{"fwdgen", usage, check, emit};
 
 }  // namespace tolva

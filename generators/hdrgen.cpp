@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-#include "generator.h"
-
 namespace tolva {
 namespace {
 
@@ -38,14 +36,10 @@ void emit(Output& out, Arguments args) {
   }
 }
 
-constexpr GeneratorCommand hdrgen{"hdrgen", usage, check, emit};
-
 }  // namespace
 
-const char* atrPrefix(const char* argument) { return std::strcmp(argument, "-") == 0 ? "" : argument; }
+const GeneratorCommand hdrgenCommand{"hdrgen", usage, check, emit};
 
-int hdrgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(hdrgen, argc, argv, out, err);
-}
+const char* atrPrefix(const char* argument) { return std::strcmp(argument, "-") == 0 ? "" : argument; }
 
 }  // namespace tolva

@@ -7,7 +7,6 @@
 
 #include "args.h"
 #include "command.h"
-#include "generator.h"
 #include "names.h"
 #include "shapes.h"
 #include "vabi_names.h"
@@ -147,12 +146,8 @@ void emit(Output& out, Arguments args) {
   for (const funcSpec& row : catalogueRows()) emitRow(out, build, row);
 }
 
-constexpr GeneratorCommand lanegen{"lanegen", usage, check, emit};
-
 }  // namespace
 
-int lanegenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(lanegen, argc, argv, out, err);
-}
+const GeneratorCommand lanegenCommand{"lanegen", usage, check, emit};
 
 }  // namespace tolva

@@ -5,7 +5,6 @@
 
 #include "args.h"
 #include "command.h"
-#include "generator.h"
 #include "names.h"
 #include "shapes.h"
 
@@ -98,12 +97,8 @@ void emit(Output& out, Arguments args) {
   for (const funcSpec& row : catalogueRows()) emitRow(out, table, row);
 }
 
-constexpr GeneratorCommand selgen{"selgen", usage, check, emit};
-
 }  // namespace
 
-int selgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(selgen, argc, argv, out, err);
-}
+const GeneratorCommand selgenCommand{"selgen", usage, check, emit};
 
 }  // namespace tolva

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "command.h"
-#include "generator.h"
 #include "names.h"
 #include "vabi_names.h"
 
@@ -41,12 +40,8 @@ void emit(Output& out, Arguments args) {
   emitVectorAbiRenames(out, targets.sp, Precision::sp);
 }
 
-constexpr GeneratorCommand vnamegen{"vnamegen", usage, check, emit};
-
 }  // namespace
 
-int vnamegenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(vnamegen, argc, argv, out, err);
-}
+const GeneratorCommand vnamegenCommand{"vnamegen", usage, check, emit};
 
 }  // namespace tolva

@@ -52,26 +52,18 @@ std::vector<std::string> argsOfCount(int count) {
   return args;
 }
 
-TEST(GeneratorCommandLine, RefusedCountsPrintUsageOnStandardErrorOnly) {
+// A refused count prints the usage text on standard error, and nothing else;
+// an accepted one prints its text on standard output, and nothing else.
+TEST(GeneratorCommandLine, EachArgumentCountIsRefusedOrAccepted) {
   for (const Tool& tool : tools()) {
-    for (int count : tool.refusedCounts) {
-      SCOPED_TRACE(tool.name + " with " + std::to_string(count) + " arguments");
-      const ProcessResult result = runTool(tool.path, argsOfCount(count));
-      EXPECT_EQ(result.status, 255);
-      EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, usageAs(tool, tool.path));
-    }
-  }
-}
-
-TEST(GeneratorCommandLine, AcceptedCountsSucceedQuietly) {
-  for (const Tool& tool : tools()) {
-    for (int count : tool.acceptedCounts) {
-      SCOPED_TRACE(tool.name + " with " + std::to_string(count) + " arguments");
-      const ProcessResult result = runTool(tool.path, argsOfCount(count));
-      EXPECT_EQ(result.status, 0);
-      EXPECT_NE(result.out, "");
-      EXPECT_EQ(result.err, "");
+    for (const bool refused : {true, false}) {
+      for (int count : refused ? tool.refusedCounts : tool.acceptedCounts) {
+        SCOPED_TRACE(tool.name + " with " + std::to_string(count) + " arguments");
+        const ProcessResult result = runTool(tool.path, argsOfCount(count));
+        EXPECT_EQ(result.status, refused ? 255 : 0);
+        EXPECT_EQ(result.out.empty(), refused);
+        EXPECT_EQ(result.err, refused ? usageAs(tool, tool.path) : "");
+      }
     }
   }
 }
