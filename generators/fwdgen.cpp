@@ -27,9 +27,9 @@ struct Forwarding {
 
 // The pair is the library's own type of the precision, not the one of the
 // prototype header.
-inline constexpr PerPrecision<const char*> pairType{"vdouble2", "vfloat2"};
+constexpr PerPrecision<const char*> pairType{"vdouble2", "vfloat2"};
 
-inline constexpr PerPrecision<const char*> guardMacro{"__TOLVASIMDDP_C__", "__TOLVASIMDSP_C__"};
+constexpr PerPrecision<const char*> guardMacro{"__TOLVASIMDDP_C__", "__TOLVASIMDSP_C__"};
 
 std::string spell(Operand operand, const Forwarding& forwarding) {
   switch (operand) {

@@ -24,7 +24,7 @@ struct Declarations {
   bool svePairs;  // pairs are the SVE tuple types, not structures
 };
 
-inline constexpr PerPrecision<const char*> sveTupleType{"svfloat64x2_t", "svfloat32x2_t"};
+constexpr PerPrecision<const char*> sveTupleType{"svfloat64x2_t", "svfloat32x2_t"};
 
 void emitPairTypedef(Output& out, const Declarations& decl, Precision precision) {
   const VectorType& type = decl.vector[precision];
