@@ -1,5 +1,10 @@
 # Shell functions of the tests that build consumer projects against the
-# installed package (sourced; they use fail(), which each test defines).
+# installed package (sourced; the test names itself in test_name).
+
+fail() {
+  echo "$test_name: $*" >&2
+  exit 1
+}
 
 # build <build folder>: a parallel build, with its output on standard output.
 build() { cmake --build "$1" --parallel 4 2>&1; }

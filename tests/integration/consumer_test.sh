@@ -16,11 +16,8 @@ build="$1"
 work="$2"
 link_flags="${3:-}"
 generator="${4:-Ninja}"
-fail() {
-  echo "consumer_test ($generator): $*" >&2
-  exit 1
-}
 . "$here/build_checks.sh"
+test_name="consumer_test ($generator)"
 configure() {
   cmake -S "$here/consumer" -B "$1" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
     -DCMAKE_EXE_LINKER_FLAGS="$link_flags" "$@" 2>&1

@@ -11,11 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 work="$2"
 generator="${3:-Ninja}"
-fail() {
-  echo "example_test ($generator): $*" >&2
-  exit 1
-}
 . "$here/build_checks.sh"
+test_name="example_test ($generator)"
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -9,11 +9,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 work="$2"
 link_flags="${3:-}"
-fail() {
-  echo "meson_test: $*" >&2
-  exit 1
-}
 . "$here/build_checks.sh"
+test_name="meson_test"
 command -v meson >/dev/null || fail "meson is not installed (scripts/bootstrap installs it)"
 build() { meson compile -C "$1" 2>&1; }
 setup() {
