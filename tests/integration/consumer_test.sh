@@ -6,7 +6,8 @@
 # upgraded tool that prints new bytes regenerates and recompiles, and a tool
 # that fails, or cannot be started, fails the build with its message and the
 # reason, without touching the file it would have written. Configuration
-# refuses a TOLVA_HOST_TOOLS_DIR whose tools are missing or cannot run here.
+# refuses tools that are missing or cannot run here, from TOLVA_HOST_TOOLS_DIR
+# or from the package.
 #   consumer_test.sh <Tolva build folder> <scratch folder> [<link flags> [<generator>]]
 # The link flags are those the Tolva build's libraries need (its sanitizers);
 # the generator is Ninja by default.
@@ -60,6 +61,14 @@ for case in "selgen:No such file or directory" "lanegen:Exec format error"; do
     fail "configuration did not name ${case%%:*} and why it cannot run: $out"
   cp "$tools/selgen" "$work/host-tools/selgen"
 done
+# A cross build that forgets TOLVA_HOST_TOOLS_DIR runs the package's own
+# tools, built for the target machine.
+mv "$tools/kwtag" "$work/kwtag.native"
+foreign_tool "$work/kwtag.native" "$tools/kwtag"
+out="$(configure "$work/refused-package")" && fail "a configuration with foreign package tools passed: $out"
+echo "$out" | tr -s ' \n' ' ' | grep -q "Tolva: kwtag cannot run on this machine: .*Exec format error.*set TOLVA_HOST_TOOLS_DIR" ||
+  fail "configuration did not refuse the package's foreign kwtag: $out"
+mv "$work/kwtag.native" "$tools/kwtag"
 
 echo "-- a second build does nothing"
 expect_idle "the second build" "$(rebuild)"
