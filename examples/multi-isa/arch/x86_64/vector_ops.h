@@ -1,14 +1,14 @@
-/* The library's vector types of one width, and the few vector operations
- * that lanegen's masked sincos wrapper uses, over the compiler's intrinsics.
- * TOLVA_BITS (128, 256 or 512) picks the width; the ISA's compile flags make
- * the intrinsics available. */
+/* The library's vector types of one x86-64 width, and the few vector
+ * operations that lanegen's masked sincos wrapper uses, over the compiler's
+ * intrinsics. TOLVA_WIDTH (128, 256 or 512) picks the width; the ISA's compile
+ * flags make the intrinsics available. */
 #ifndef TOLVA_EXAMPLE_VECTOR_OPS_H
 #define TOLVA_EXAMPLE_VECTOR_OPS_H
 
 #include <immintrin.h>
 #include <stdint.h>
 
-#if TOLVA_BITS == 128
+#if TOLVA_WIDTH == 128
 typedef __m128d vdouble;
 typedef __m128 vfloat;
 typedef __m128i vint; /* the integer vector of double precision */
@@ -21,7 +21,7 @@ static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { _mm_storeu_si128((__m1
 static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) { return _mm_and_si128(o, m); }
 static inline vmask vcast_vm_i_i(int h, int l) { return _mm_set_epi32(h, l, h, l); }
 
-#elif TOLVA_BITS == 256
+#elif TOLVA_WIDTH == 256
 typedef __m256d vdouble;
 typedef __m256 vfloat;
 typedef __m128i vint;
@@ -37,7 +37,7 @@ static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) {
 }
 static inline vmask vcast_vm_i_i(int h, int l) { return _mm256_set_epi32(h, l, h, l, h, l, h, l); }
 
-#elif TOLVA_BITS == 512
+#elif TOLVA_WIDTH == 512
 typedef __m512d vdouble;
 typedef __m512 vfloat;
 typedef __m256i vint;
@@ -53,11 +53,13 @@ static inline vmask vcast_vm_i_i(int h, int l) {
 }
 
 #else
-#error "TOLVA_BITS must be 128, 256 or 512"
+#error "TOLVA_WIDTH must be 128, 256 or 512"
 #endif
 
 /* A mask's bits are the same whatever the lane size. */
 static inline vmask vand_vm_vo32_vm(vopmask o, vmask m) { return vand_vm_vo64_vm(o, m); }
 static inline vint2 vcast_vi2_vm(vmask m) { return m; }
+
+#include "vector_lanes.h"
 
 #endif
