@@ -99,17 +99,28 @@ function(_tolva_add_rule caller output comment)
   cmake_path(GET output FILENAME name)
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/TolvaGenerate/${name}.${key}.stamp")
   # A file that an earlier rule of the same target generates is reached
-  # through that rule's stamp: Makefiles know no rule for a byproduct.
+  # through that rule's stamp: Makefiles know no rule for a byproduct. The
+  # other generated files it reads are checked once every rule has a target.
   set(depends "")
+  set(reads "")
   foreach(file IN LISTS RULE_DEPENDS)
-    get_property(producer GLOBAL PROPERTY "_TOLVA_TARGET ${file}")
+    get_property(generated GLOBAL PROPERTY "_TOLVA_STAMP ${file}" SET)
+    get_property(producer GLOBAL PROPERTY "_TOLVA_OWNER ${file}")
     if(RULE_TARGET AND producer STREQUAL RULE_TARGET)
       get_property(file GLOBAL PROPERTY "_TOLVA_STAMP ${file}")
+    elseif(generated)
+      list(APPEND reads "${file}")
     endif()
     list(APPEND depends "${file}")
   endforeach()
-  set_property(GLOBAL PROPERTY "_TOLVA_TARGET ${output}" "${RULE_TARGET}")
+  set_property(GLOBAL PROPERTY "_TOLVA_OWNER ${output}" "${RULE_TARGET}")
   set_property(GLOBAL PROPERTY "_TOLVA_STAMP ${output}" "${stamp}")
+  set_property(GLOBAL PROPERTY "_TOLVA_READS ${output}" "${reads}")
+  get_property(scheduled DIRECTORY PROPERTY _TOLVA_RULES SET)
+  if(NOT scheduled)
+    cmake_language(DEFER CALL _tolva_finish_rules)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY _TOLVA_RULES "${output}")
   add_custom_command(
     OUTPUT "${stamp}"
     BYPRODUCTS "${output}"
@@ -122,13 +133,9 @@ function(_tolva_add_rule caller output comment)
       add_custom_target(${RULE_TARGET} ALL)
     endif()
     target_sources(${RULE_TARGET} PRIVATE "${stamp}")
-    return()
+  else()
+    set_property(DIRECTORY APPEND PROPERTY _TOLVA_PENDING_RULES "${caller}|${output}|${stamp}")
   endif()
-  get_property(scheduled DIRECTORY PROPERTY _TOLVA_PENDING_RULES SET)
-  if(NOT scheduled)
-    cmake_language(DEFER CALL _tolva_attach_pending_rules)
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY _TOLVA_PENDING_RULES "${caller}|${output}|${stamp}")
 endfunction()
 
 # At the end of a directory: each rule without TARGET goes to the one target
@@ -158,6 +165,7 @@ function(_tolva_attach_pending_rules)
     list(LENGTH users count)
     if(count EQUAL 1)
       target_sources(${users} PRIVATE "${stamp}")
+      set_property(GLOBAL PROPERTY "_TOLVA_OWNER ${output}" "${users}")
     elseif(count EQUAL 0)
       message(FATAL_ERROR "${caller}(${output}): no target of this directory lists the file among its sources; "
                           "list it in the target that uses it, or give the rule TARGET <name>")
@@ -167,6 +175,24 @@ function(_tolva_attach_pending_rules)
                           "TARGET <name>, a target of its own that builds it once, and make those targets depend on "
                           "it with add_dependencies()")
     endif()
+  endforeach()
+endfunction()
+
+# A rule that reads a file which another rule of its target generates can
+# reach it only through that rule's stamp, which needs both in one TARGET.
+function(_tolva_finish_rules)
+  _tolva_attach_pending_rules()
+  get_property(outputs DIRECTORY PROPERTY _TOLVA_RULES)
+  foreach(output IN LISTS outputs)
+    get_property(owner GLOBAL PROPERTY "_TOLVA_OWNER ${output}")
+    get_property(reads GLOBAL PROPERTY "_TOLVA_READS ${output}")
+    foreach(input IN LISTS reads)
+      get_property(producer GLOBAL PROPERTY "_TOLVA_OWNER ${input}")
+      if(producer STREQUAL owner)
+        message(FATAL_ERROR "${output} is made from ${input}, which a rule of the same target (${owner}) "
+                            "generates; give both rules TARGET <name>")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

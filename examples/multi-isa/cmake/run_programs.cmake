@@ -1,8 +1,9 @@
-# Writes run_programs.sh into the build folder: it runs the example's programs
-# under headings, the multi-ISA report once on every CPU of
-# TOLVA_EMULATED_CPUS when the build has an emulator
-# (CMAKE_CROSSCOMPILING_EMULATOR), and the other programs once; it stops at
-# the first program that fails.
+# Writes run_programs.sh into the build folder (under a multi-configuration
+# generator, into the folder of each configuration, as the programs' paths
+# differ by configuration): it runs the example's programs under headings,
+# the multi-ISA report once on every CPU of TOLVA_EMULATED_CPUS when the build
+# has an emulator (CMAKE_CROSSCOMPILING_EMULATOR), and the other programs
+# once; it stops at the first program that fails.
 
 # _tolva_shell_words(<out> <word>...): the words quoted for the shell.
 function(_tolva_shell_words out)
@@ -59,5 +60,10 @@ if(TOLVA_VECTORISED_PROGRAMS)
     _tolva_run(${program})
   endforeach()
 endif()
-file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/run_programs.sh" CONTENT "${_script}"
+get_property(_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+set(_run_programs "${CMAKE_CURRENT_BINARY_DIR}/run_programs.sh")
+if(_multi_config)
+  set(_run_programs "${CMAKE_CURRENT_BINARY_DIR}/$<CONFIG>/run_programs.sh")
+endif()
+file(GENERATE OUTPUT "${_run_programs}" CONTENT "${_script}"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
