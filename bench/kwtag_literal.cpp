@@ -13,12 +13,12 @@
 namespace {
 
 char** keywords;
-int nkeywords;
-int nalloc;
+int keywordCount;
+int slotCount;
 const char* suffix;
 
-void insert(const char* word) {
-  for (int i = 0; i < nkeywords; i++) {
+void suffixIfListed(const char* word) {
+  for (int i = 0; i < keywordCount; i++) {
     if (std::strcmp(keywords[i], word) == 0) std::fputs(suffix, stdout);
   }
 }
@@ -36,12 +36,12 @@ bool readLine(std::FILE* file, std::string& line) {
 }
 
 void addKeyword(const std::string& keyword) {
-  keywords[nkeywords] = static_cast<char*>(std::malloc(keyword.size() + 1));
-  std::memcpy(keywords[nkeywords], keyword.c_str(), keyword.size() + 1);
-  nkeywords++;
-  if (nkeywords >= nalloc) {
-    nalloc *= 2;
-    keywords = static_cast<char**>(std::realloc(keywords, sizeof(char*) * static_cast<std::size_t>(nalloc)));
+  keywords[keywordCount] = static_cast<char*>(std::malloc(keyword.size() + 1));
+  std::memcpy(keywords[keywordCount], keyword.c_str(), keyword.size() + 1);
+  keywordCount++;
+  if (keywordCount >= slotCount) {
+    slotCount *= 2;
+    keywords = static_cast<char**>(std::realloc(keywords, sizeof(char*) * static_cast<std::size_t>(slotCount)));
   }
 }
 
@@ -90,7 +90,7 @@ bool copyBlockComment(std::FILE* in) {
   }
 }
 
-void doit(std::FILE* in) {
+void filter(std::FILE* in) {
   bool lineStart = true;
   std::string word;
   int c;
@@ -102,7 +102,7 @@ void doit(std::FILE* in) {
         word += static_cast<char>(c);
       } while ((c = std::getc(in)) != EOF && isWordChar(c));
       if (c == EOF) return;
-      insert(word.c_str());
+      suffixIfListed(word.c_str());
       std::putchar(c);
       if ((c == '"' || c == '\'') && !copyLiteral(in, c)) return;
     } else if (c == '/') {
@@ -135,7 +135,7 @@ void doit(std::FILE* in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  nalloc = 1;
+  slotCount = 1;
   keywords = static_cast<char**>(std::malloc(sizeof(char*)));
   if (argc != 4) {
     std::fprintf(stderr, "%s <input file> <keywords file> <suffix>\n", argv[0]);
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Cannot open %s\n", argv[1]);
     return 255;
   }
-  doit(in);
+  filter(in);
   std::fclose(in);
   return std::fflush(stdout) == 0 ? 0 : 255;
 }

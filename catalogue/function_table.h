@@ -16,7 +16,8 @@ enum {
 };
 
 /* Prototype shapes, the values of funcSpec.funcType. V is the vector type of
- * the precision, I its integer vector, P the pair of two V. */
+ * the precision, I its integer vector, P the pair of two V; shapes.h gives
+ * each code's operands, to the generators. */
 enum {
   funcTypeVecToVec = 0,    /* V f(V) */
   funcTypeVec2ToVec = 1,   /* V f(V, V) */

@@ -1,6 +1,8 @@
 #include "names.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace tolva {
 
@@ -13,31 +15,32 @@ std::span<const funcSpec> catalogueRows() {
   return rows;
 }
 
-const char* precisionLetter(Precision precision) { return precision == Precision::dp ? "d" : "f"; }
-
-const char* floatMark(Precision precision) { return precision == Precision::dp ? "" : "f"; }
-
 bool existsIn(const funcSpec& row, Precision precision) {
   return precision == Precision::sp || (row.flags & FLAG_SP_ONLY) == 0;
 }
 
 std::string internalStem(const funcSpec& row, Precision precision) {
   std::string stem = row.name;
-  stem += floatMark(precision);
+  stem += floatMark[precision];
   if (row.ulp >= 0) stem += ulpSuffixStr[row.ulpSuffix];
   return stem;
 }
 
-std::string exportTag(const funcSpec& row) {
-  if (row.ulp < 0) return {};
-  char tag[sizeof "_u-2147483648"];  // room for any 32-bit bound
-  std::snprintf(tag, sizeof tag, "_u%02d", row.ulp);
+std::string accuracyTag(std::int32_t ulp, int minimumDigits) {
+  std::array<char, 16> digits{};
+  const std::size_t length =
+      static_cast<std::size_t>(std::to_chars(digits.data(), digits.data() + digits.size(), ulp).ptr - digits.data());
+  std::string tag = "_u";
+  tag.append(static_cast<std::size_t>(std::max(0, minimumDigits - static_cast<int>(length))), '0');
+  tag.append(digits.data(), length);
   return tag;
 }
 
+std::string exportTag(const funcSpec& row) { return row.ulp >= 0 ? accuracyTag(row.ulp, 2) : std::string(); }
+
 std::string exportStem(const funcSpec& row, Precision precision, std::string_view width, std::string_view tag) {
   std::string stem = row.name;
-  stem += precisionLetter(precision);
+  stem += precisionLetter[precision];
   stem += width;
   stem += tag;
   return stem;
@@ -58,6 +61,7 @@ std::string exportedName(std::string_view variant, const funcSpec& row, Precisio
 std::string pairTypeName(std::string_view vectorType) {
   std::string name = "Tolva_";
   name += vectorType;
+  std::replace(name.begin(), name.end(), ' ', '_');
   name += "_2";
   return name;
 }

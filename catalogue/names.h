@@ -4,24 +4,23 @@
 // generator builds its names here, so no two generators can disagree on the
 // name of a function.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "function_table.h"
+#include "precision.h"
 
 namespace tolva {
 
 // The 77 rows of funcList, in table order, without the terminator.
 [[nodiscard]] std::span<const funcSpec> catalogueRows();
 
-enum class Precision { dp, sp };
-inline constexpr Precision bothPrecisions[] = {Precision::dp, Precision::sp};
-
-// "d" or "f": the precision letter of an exported name.
-[[nodiscard]] const char* precisionLetter(Precision precision);
-// "" or "f": the float mark of internal macro names and vector-ABI names.
-[[nodiscard]] const char* floatMark(Precision precision);
+// The precision letter of an exported name.
+inline constexpr PerPrecision<const char*> precisionLetter{"d", "f"};
+// The float mark of internal macro names and vector-ABI names.
+inline constexpr PerPrecision<const char*> floatMark{"", "f"};
 
 // Whether the row has a name in the precision, by its flags: single-precision
 // functions have none in double precision.
@@ -32,8 +31,12 @@ inline constexpr Precision bothPrecisions[] = {Precision::dp, Precision::sp};
 // rows with an accuracy bound carry.
 [[nodiscard]] std::string internalStem(const funcSpec& row, Precision precision);
 
-// The accuracy tag of an exported name: "_u" and the bound with at least two
-// digits (_u05, _u35, _u3500), or nothing for a row without a bound.
+// "_u" and an accuracy bound in tenths of an ULP, with at least the given
+// number of digits: accuracyTag(5, 2) is "_u05", accuracyTag(3500, 1) "_u3500".
+[[nodiscard]] std::string accuracyTag(std::int32_t ulp, int minimumDigits);
+
+// The accuracy tag of an exported name: the bound with at least two digits
+// (_u05, _u35, _u3500), or nothing for a row without a bound.
 [[nodiscard]] std::string exportTag(const funcSpec& row);
 
 // Base name, precision letter, width and accuracy tag: the part of an
@@ -47,7 +50,9 @@ inline constexpr Precision bothPrecisions[] = {Precision::dp, Precision::sp};
 [[nodiscard]] std::string exportedName(std::string_view variant, const funcSpec& row, Precision precision,
                                        std::string_view width, std::string_view tag, const char* isa);
 
-// The name of a pair of two vectors of the given type: Tolva_<type>_2.
+// The name of a pair of two vectors of the given type, Tolva_<type>_2, with
+// every space of a type name such as "vector double" made an underscore so
+// that the name is one identifier.
 [[nodiscard]] std::string pairTypeName(std::string_view vectorType);
 
 }  // namespace tolva

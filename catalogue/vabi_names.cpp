@@ -1,33 +1,28 @@
 #include "vabi_names.h"
 
-#include <array>
-
-#include "strformat.h"
+#include "shapes.h"
 
 namespace tolva {
 namespace {
 
-// The parameters after the mask and length, indexed by funcType: "v" for a
-// vector, "l" and the element size for a pointer that advances by one element
-// per lane. The return value is not encoded.
-// clang-format off
-constexpr std::array<const char*, vectorAbiShapeCount> vparameterStrDP = {
-  "v", "vv", "vl8l8", "vv", "v", "vvv", "vl8",
-};
-constexpr std::array<const char*, vectorAbiShapeCount> vparameterStrSP = {
-  "v", "vv", "vl4l4", "vv", "v", "vvv", "vl4",
-};
-// clang-format on
-
-bool hasParameterString(const funcSpec& row) { return row.funcType >= 0 && row.funcType < vectorAbiShapeCount; }
-
-const char* parameterString(const funcSpec& row, Precision precision) {
-  const auto& table = precision == Precision::dp ? vparameterStrDP : vparameterStrSP;
-  return table.at(static_cast<std::size_t>(row.funcType));
+// The parameters of the vector-ABI form: "v" for a vector, "l" and the
+// element size for a pointer that advances by one element per lane. The
+// result is not encoded.
+std::string parameterString(const Prototype& form, Precision precision) {
+  std::string text;
+  for (const Operand operand : form.parameters()) {
+    if (operand == Operand::elementPointer) {
+      text += 'l';
+      text += std::to_string(elementSize[precision]);
+    } else {
+      text += 'v';
+    }
+  }
+  return text;
 }
 
 // Bounds under 2.0 ULP, and exact functions, go untagged.
-std::string accuracyTag(const funcSpec& row) { return row.ulp >= 20 ? strformat("_u%d", row.ulp) : std::string(); }
+std::string vectorAbiTag(const funcSpec& row) { return row.ulp >= 20 ? accuracyTag(row.ulp, 1) : std::string(); }
 
 bool isMasked(VectorAbiVariant variant) {
   return variant == VectorAbiVariant::masked || variant == VectorAbiVariant::maskedFinite;
@@ -44,7 +39,9 @@ std::string_view vectorLengthField(std::string_view isa, std::string_view width)
 }
 
 bool hasVectorAbiName(const funcSpec& row, Precision precision) {
-  return (row.flags & FLAG_NO_VECTOR_ABI) == 0 && existsIn(row, precision) && hasParameterString(row);
+  const PrototypeShape* shape = shapeOf(row);
+  return (row.flags & FLAG_NO_VECTOR_ABI) == 0 && existsIn(row, precision) && shape != nullptr &&
+         shape->vectorAbi.has_value();
 }
 
 std::string vectorAbiName(VectorAbiVariant variant, const VectorAbiTarget& target, const funcSpec& row,
@@ -53,13 +50,13 @@ std::string vectorAbiName(VectorAbiVariant variant, const VectorAbiTarget& targe
   name += target.isaLetter;
   name += isMasked(variant) ? "M" : "N";
   name += target.vectorLength;
-  name += parameterString(row, precision);
+  name += parameterString(*shapeOf(row)->vectorAbi, precision);
   name += '_';
   if (isFinite(variant)) name += "__";
   name += row.name;
-  name += floatMark(precision);
+  name += floatMark[precision];
   if (isFinite(variant)) name += "_finite";
-  if (variant != VectorAbiVariant::unmaskedFinite) name += accuracyTag(row);
+  if (variant != VectorAbiVariant::unmaskedFinite) name += vectorAbiTag(row);
   return name;
 }
 

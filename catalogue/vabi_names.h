@@ -15,9 +15,6 @@
 
 namespace tolva {
 
-// The prototype shapes that have a vector-ABI form: funcType 0 to 6.
-inline constexpr int vectorAbiShapeCount = 7;
-
 // The fields of the names of one precision that come from the command line.
 struct VectorAbiTarget {
   std::string_view isaLetter;     // the mangled ISA, copied unchanged

@@ -13,12 +13,7 @@ install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/Tolv
 
 install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
 
-# pkg-config, for builds that do not use CMake. The file finds the prefix
-# from its own place, so the install tree can move.
-set(TOLVA_PC_PREFIX "\${pcfiledir}")
-string(REPLACE "/" ";" _libdir_parts "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-foreach(_part IN LISTS _libdir_parts)
-  string(APPEND TOLVA_PC_PREFIX "/..")
-endforeach()
-configure_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc @ONLY)
+# pkg-config, for builds that do not use CMake.
+include(cmake/TolvaPkgConfig.cmake)
+tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
 install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -13,8 +13,4 @@ std::int32_t readWidth(const char* text) {
       std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-const char* invokedName(int argc, char** argv, const char* fallback) {
-  return argc > 0 && argv[0] != nullptr ? argv[0] : fallback;
-}
-
 }  // namespace tolva

@@ -2,8 +2,8 @@
 
 namespace tolva {
 
-// The statuses every tool ends with. The tools have always exited with -1 on
-// failure, which a shell sees as 255; builds test for exactly that.
+// The statuses every tool ends with. Builds test for exactly these: a failed
+// run exits with -1, which a shell sees as 255.
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 255;
 

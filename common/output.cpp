@@ -2,14 +2,16 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstring>
+#include <cstdlib>
 
 #include "exit_status.h"
 
 namespace tolva {
 
 Output::~Output() {
-  if (stream_ != nullptr) std::fclose(stream_);
+  if (stream_ == nullptr) return;
+  std::fputs("internal error: an output was dropped without a check of its errors\n", stderr);
+  std::abort();
 }
 
 void Output::noteError() {
@@ -17,6 +19,7 @@ void Output::noteError() {
 }
 
 void Output::print(const char* format, ...) {
+  written_ = true;
   std::va_list args;
   va_start(args, format);
   errno = 0;
@@ -24,20 +27,30 @@ void Output::print(const char* format, ...) {
   va_end(args);
 }
 
-void Output::write(std::string_view text) {
+bool Output::write(std::string_view text) {
+  written_ = true;
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) noteError();
+  return firstError_ == 0;
 }
 
-int Output::finish(const char* tool, std::FILE* err) {
+int Output::finish(const Diagnostics& diagnostics) {
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) noteError();
   errno = 0;
   if (std::fclose(stream_) != 0) noteError();
   stream_ = nullptr;
-  if (firstError_ == 0) return exitSuccess;
-  std::fprintf(err, "%s: write error: %s\n", tool, std::strerror(firstError_));
-  return exitFailure;
+  return firstError_ == 0 ? exitSuccess : diagnostics.failed("write error", firstError_);
+}
+
+int Output::closeUnwritten(int status) {
+  if (written_) {
+    std::fputs("internal error: an output with text in it was closed unchecked\n", stderr);
+    std::abort();
+  }
+  std::fclose(stream_);
+  stream_ = nullptr;
+  return status;
 }
 
 }  // namespace tolva

@@ -1,5 +1,6 @@
 #include "keyword_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -50,13 +51,14 @@ void KeywordTable::grow() {
 }
 
 void KeywordTable::add(std::string_view keyword) {
-  ++nkeywords_;
+  ++listings_;
+  longest_ = std::max(longest_, keyword.size());
   const std::uint32_t index = quickIndex(keyword);
   quick_[index / 64] |= std::uint64_t{1} << (index % 64);
   const std::uint64_t hash = hashOf(keyword);
   Slot* slot = &slots_[slotFor(keyword, hash)];
   if (slot->count == 0) {
-    if (2 * (distinct_ + 1) > nalloc()) {
+    if (2 * (distinct_ + 1) > slots_.size()) {
       grow();
       slot = &slots_[slotFor(keyword, hash)];
     }

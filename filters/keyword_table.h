@@ -24,10 +24,9 @@ class KeywordTable {
   [[nodiscard]] int timesListed(std::string_view word) const { return mayBeListed(word) ? lookUp(word) : 0; }
 
   // Listings added, repeats included.
-  [[nodiscard]] int nkeywords() const { return nkeywords_; }
-  // Slots of the hash table: a power of two, at least twice the number of
-  // distinct keywords, so that a probe always reaches an empty slot.
-  [[nodiscard]] int nalloc() const { return static_cast<int>(slots_.size()); }
+  [[nodiscard]] int listings() const { return listings_; }
+  // The length of the longest keyword: no longer identifier can match one.
+  [[nodiscard]] std::size_t longestKeyword() const { return longest_; }
 
  private:
   struct Slot {
@@ -57,10 +56,13 @@ class KeywordTable {
   [[nodiscard]] std::size_t slotFor(std::string_view word, std::uint64_t hash) const;
   void grow();
 
+  // A power of two, at least twice the number of distinct keywords, so that
+  // a probe always reaches an empty slot.
   std::vector<Slot> slots_;
   std::array<std::uint64_t, (1U << quickBits) / 64> quick_{};
-  int nkeywords_ = 0;
-  int distinct_ = 0;
+  int listings_ = 0;
+  std::size_t distinct_ = 0;
+  std::size_t longest_ = 0;
 };
 
 // The keywords of a keyword file, one per line. Only the line terminator is

@@ -2,15 +2,17 @@
 // after every identifier listed in a keyword file, leaving literals, comments
 // and preprocessor lines alone.
 
+#include "kwtag.h"
+
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "args.h"
+#include "diagnostics.h"
 #include "exit_status.h"
 #include "keyword_table.h"
 #include "kwtag_filter.h"
@@ -19,26 +21,18 @@
 namespace tolva {
 namespace {
 
-constexpr const char* toolName = "kwtag";
-
-void printUsage(const char* invokedAs) {
-  std::fprintf(stderr, "%s <input file> <keywords file> <suffix>\n", invokedAs);
-  std::fprintf(stderr, "Add the suffix to keywords\n");
-}
+constexpr const char* usage =
+    "%s <input file> <keywords file> <suffix>\n"
+    "Add the suffix to keywords\n";
 
 // A file read in large pieces, which remembers the first read error so that
 // a file cut short by it is reported instead of taken as complete.
 class InputFile final : public kwtag::Input {
  public:
-  // Reports "Cannot open <path>" and gives null when the file cannot be
-  // opened.
+  // Null when the file cannot be opened.
   static std::unique_ptr<InputFile> open(const char* path) {
     std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) {
-      std::fprintf(stderr, "Cannot open %s\n", path);
-      return nullptr;
-    }
-    return std::unique_ptr<InputFile>(new InputFile(path, file));
+    return file != nullptr ? std::unique_ptr<InputFile>(new InputFile(file)) : nullptr;
   }
   ~InputFile() override { std::fclose(file_); }
   InputFile(const InputFile&) = delete;
@@ -52,61 +46,71 @@ class InputFile final : public kwtag::Input {
     return got;
   }
 
-  // False, after reporting it as "kwtag: <path>: <reason>", when a read failed.
-  [[nodiscard]] bool succeeded() const {
-    if (error_ == 0) return true;
-    std::fprintf(stderr, "%s: %s: %s\n", toolName, path_, std::strerror(error_));
-    return false;
+  // The errno value of the first failed read; 0 when none failed.
+  [[nodiscard]] int error() const { return error_; }
+
+  // Whether the stream writes into this very file, so that filtering would
+  // read its own output back without end. A stream whose descriptor was
+  // closed at the start may have lent its number to this file; it cannot
+  // write through the read-only descriptor, and its writes fail as such.
+  [[nodiscard]] bool isWrittenBy(std::FILE* stream) const {
+    struct stat input {};
+    struct stat output {};
+    return fileno(stream) != fileno(file_) && fstat(fileno(file_), &input) == 0 &&
+           fstat(fileno(stream), &output) == 0 && S_ISREG(output.st_mode) && input.st_dev == output.st_dev &&
+           input.st_ino == output.st_ino;
   }
 
  private:
-  InputFile(const char* path, std::FILE* file) : path_(path), file_(file) {}
+  explicit InputFile(std::FILE* file) : file_(file) {}
 
-  const char* path_;
   std::FILE* file_;
   int error_ = 0;
 };
 
-class StandardOutput final : public kwtag::Sink {
+class OutputSink final : public kwtag::Sink {
  public:
-  explicit StandardOutput(Output& out) : out_(out) {}
-  void write(std::string_view text) override { out_.write(text); }
+  explicit OutputSink(Output& out) : out_(out) {}
+  bool write(std::string_view text) override { return out_.write(text); }
 
  private:
   Output& out_;
 };
 
-// The keyword file is read whole, and closed, before the input is opened.
-std::optional<kwtag::KeywordTable> readKeywords(const char* path) {
-  const std::unique_ptr<InputFile> file = InputFile::open(path);
-  if (file == nullptr) return std::nullopt;
+std::string readWhole(InputFile& file) {
   std::string text;
   char piece[1 << 16];
-  while (const std::size_t got = file->read(piece, sizeof piece)) text.append(piece, got);
-  if (!file->succeeded()) return std::nullopt;
-  return kwtag::keywordsFromLines(text);
+  while (const std::size_t got = file.read(piece, sizeof piece)) text.append(piece, got);
+  return text;
 }
 
 }  // namespace
-}  // namespace tolva
 
-int main(int argc, char** argv) {
-  using namespace tolva;
-  if (argc != 4) {
-    printUsage(invokedName(argc, argv, toolName));
-    return exitFailure;
-  }
+// Everything that can fail is checked before a byte is written: the keyword
+// file, read whole and closed before the input is opened, then the input.
+int kwtagMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
+  const Diagnostics diagnostics(err, "kwtag", argc > 0 ? argv[0] : nullptr);
+  Output out(output);
+  if (argc != 4) return out.closeUnwritten(diagnostics.usage(usage));
   const char* inputPath = argv[1];
-  const std::optional<kwtag::KeywordTable> keywords = readKeywords(argv[2]);
-  if (!keywords) return exitFailure;
+  const char* keywordPath = argv[2];
   const std::string_view suffix = argv[3];  // the argument itself, not a copy
-  const std::unique_ptr<InputFile> in = InputFile::open(inputPath);
-  if (in == nullptr) return exitFailure;
 
-  Output out(stdout);
-  StandardOutput sink(out);
-  kwtag::doit(*in, sink, *keywords, suffix);
-  const bool readOk = in->succeeded();
-  const int written = out.finish(toolName);
-  return readOk ? written : exitFailure;
+  std::unique_ptr<InputFile> keywordFile = InputFile::open(keywordPath);
+  if (keywordFile == nullptr) return out.closeUnwritten(diagnostics.cannotOpen(keywordPath));
+  const kwtag::KeywordTable keywords = kwtag::keywordsFromLines(readWhole(*keywordFile));
+  if (keywordFile->error() != 0) return out.closeUnwritten(diagnostics.failed(keywordPath, keywordFile->error()));
+  keywordFile.reset();
+
+  const std::unique_ptr<InputFile> input = InputFile::open(inputPath);
+  if (input == nullptr) return out.closeUnwritten(diagnostics.cannotOpen(inputPath));
+  if (input->isWrittenBy(output)) return out.closeUnwritten(diagnostics.failed(inputPath, "input file is output file"));
+
+  OutputSink sink(out);
+  kwtag::suffixKeywords(*input, sink, keywords, suffix);
+  const int readStatus = input->error() != 0 ? diagnostics.failed(inputPath, input->error()) : exitSuccess;
+  const int writeStatus = out.finish(diagnostics);
+  return readStatus != exitSuccess ? readStatus : writeStatus;
 }
+
+}  // namespace tolva

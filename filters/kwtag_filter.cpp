@@ -1,5 +1,6 @@
 #include "kwtag_filter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -51,7 +52,7 @@ constexpr char sentinel = '\\';
 class Filter {
  public:
   Filter(Input& in, Sink& out, const KeywordTable& keywords, std::string_view suffix)
-      : in_(in), out_(out), keywords_(keywords), suffix_(suffix) {
+      : in_(in), out_(out), keywords_(keywords), suffix_(suffix), wordLimit_(keywords.longestKeyword() + 1) {
     input_[0] = sentinel;
   }
 
@@ -75,7 +76,7 @@ class Filter {
   bool literal(char quote);
   // Writes the suffix once for each time the word was listed, directly
   // after the word, which ends at pos_.
-  void insert(std::string_view word) {
+  void suffixIfListed(std::string_view word) {
     if (const int times = keywords_.timesListed(word); times > 0) writeSuffix(times);
   }
   void writeSuffix(int times);
@@ -90,7 +91,13 @@ class Filter {
     return from;
   }
 
+  // Keeps the part of a straddling identifier that a keyword could match.
+  void keepWordPart(const char* from, const char* to) {
+    word_.append(from, std::min(static_cast<std::size_t>(to - from), wordLimit_ - word_.size()));
+  }
+
   void emit(std::string_view text);
+  void write(std::string_view text);
   void flushOutput();
 
   Input& in_;
@@ -107,8 +114,13 @@ class Filter {
   std::unique_ptr<char[]> output_ = std::make_unique_for_overwrite<char[]>(outputSize);
   std::size_t outputUsed_ = 0;
 
-  std::string word_;  // an identifier that straddles two pieces of input
+  // An identifier that straddles two pieces of input, cut after one byte
+  // more than the longest keyword: a longer one cannot match, so the cut
+  // keeps the outcome and bounds the memory whatever the input.
+  const std::size_t wordLimit_;
+  std::string word_;
   bool lineStart_ = true;
+  bool outputFailed_ = false;
 };
 
 void Filter::filterAll() {
@@ -166,16 +178,17 @@ bool Filter::identifier() {
   const char* start = pos_;
   pos_ = skipWord(pos_);
   if (pos_ < end_) {
-    insert({start, pos_});
+    suffixIfListed({start, pos_});
   } else {
-    word_.assign(start, pos_);
+    word_.clear();
+    keepWordPart(start, pos_);
     do {
       if (!refill()) return false;  // the last word of the input gets no suffix
       start = pos_;
       pos_ = skipWord(pos_);
-      word_.append(start, pos_);
+      keepWordPart(start, pos_);
     } while (pos_ == end_);
-    insert(word_);
+    suffixIfListed(word_);
   }
   const char ending = *pos_++;
   return classOf(ending) != CharClass::quote || literal(ending);
@@ -252,7 +265,7 @@ bool Filter::literal(char quote) {
 bool Filter::refill() {
   emit({mark_, end_});
   char* buffer = input_.get();
-  const std::size_t got = inputEnded_ ? 0 : in_.read(buffer, inputSize);
+  const std::size_t got = inputEnded_ || outputFailed_ ? 0 : in_.read(buffer, inputSize);
   inputEnded_ = got == 0;
   buffer[got] = sentinel;
   pos_ = mark_ = buffer;
@@ -267,7 +280,7 @@ void Filter::emit(std::string_view text) {
   if (text.size() > outputSize - outputUsed_) {
     flushOutput();
     if (text.size() >= outputSize) {
-      out_.write(text);
+      write(text);
       return;
     }
   }
@@ -276,13 +289,19 @@ void Filter::emit(std::string_view text) {
 }
 
 void Filter::flushOutput() {
-  if (outputUsed_ > 0) out_.write({output_.get(), outputUsed_});
+  if (outputUsed_ > 0) write({output_.get(), outputUsed_});
   outputUsed_ = 0;
+}
+
+// After a failed write, nothing more is written, and the next refill ends
+// the input.
+void Filter::write(std::string_view text) {
+  if (!outputFailed_) outputFailed_ = !out_.write(text);
 }
 
 }  // namespace
 
-void doit(Input& in, Sink& out, const KeywordTable& keywords, std::string_view suffix) {
+void suffixKeywords(Input& in, Sink& out, const KeywordTable& keywords, std::string_view suffix) {
   Filter(in, out, keywords, suffix).run();
 }
 

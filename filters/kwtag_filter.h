@@ -21,13 +21,15 @@ class Input {
 class Sink {
  public:
   virtual ~Sink() = default;
-  virtual void write(std::string_view text) = 0;
+  // False when the text could not be written, and nothing more should be.
+  virtual bool write(std::string_view text) = 0;
 };
 
 // Copies the input to the sink, writing the suffix directly after every
 // identifier that is a keyword, once for each time it was listed. Literals,
 // comments and preprocessor lines are copied untouched. Everything read is
-// written: the end of the input, wherever it comes, ends the copy there.
-void doit(Input& in, Sink& out, const KeywordTable& keywords, std::string_view suffix);
+// written: the end of the input, wherever it comes, ends the copy there. A
+// write that fails ends it too, before any more is read.
+void suffixKeywords(Input& in, Sink& out, const KeywordTable& keywords, std::string_view suffix);
 
 }  // namespace tolva::kwtag

@@ -1,36 +1,29 @@
-// lanegen: writes, for one ISA and one precision, the masked vector-ABI
-// variant of every function: a wrapper that takes a mask after the arguments
-// of the unmasked function and calls it, with a weak alias under the masked
-// finite-math name for the shapes that have one. The sign of the width picks
-// the precision.
+// lanegen: writes the masked vector-ABI variant of every function of one
+// precision, each calling the unmasked variant, with weak aliases under the
+// masked finite-math names.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "args.h"
-#include "exit_status.h"
-#include "generator.h"
+#include "command.h"
 #include "names.h"
-#include "output.h"
+#include "shapes.h"
 #include "vabi_names.h"
 
 namespace tolva {
 namespace {
 
-constexpr const char* toolName = "lanegen";
-
-void printUsage(std::FILE* err, const char* invokedAs) {
-  std::fprintf(err, "\nUsage : %s <isa> <Mangled ISA> <Vector width>\n\n", invokedAs);
-  std::fprintf(err, "This program generates an include file defining masked functions.\n");
-}
+constexpr const char* usage =
+    "\nUsage : %s <isa> <Mangled ISA> <Vector width>\n\n"
+    "This program generates an include file defining masked functions.\n";
 
 // The C words of one precision, as the including source defines them.
 struct PrecisionTexts {
-  const char* vfpname;    // floating vector
-  const char* vintname;   // integer vector
-  const char* scalar;     // one element
-  const char* pointer;    // pointer to elements, the second parameter of the modf shape
+  const char* vector;
+  const char* intVector;
+  const char* element;
+  const char* elementPointer;
   const char* laneCount;  // the macro that gives the number of lanes
   const char* maskAnd;    // the operation that applies a mask of this lane width
   // The mask is stored as 32-bit entries, so a double lane i covers entries
@@ -39,49 +32,25 @@ struct PrecisionTexts {
 };
 
 // clang-format off
-constexpr PrecisionTexts doubleTexts = {"vdouble", "vint",  "double", "double *", "VECTLENDP", "vand_vm_vo64_vm", "i*2"};
-constexpr PrecisionTexts singleTexts = {"vfloat",  "vint2", "float",  "float *",  "VECTLENSP", "vand_vm_vo32_vm", "i"};
-// clang-format on
-
-const PrecisionTexts& textsOf(Precision precision) { return precision == Precision::dp ? doubleTexts : singleTexts; }
-
-enum class Type { vector, intVector, pointer };
-enum class Form { wrapper, wrapperAndAlias, sincosBlock };
-
-struct Shape {
-  Form form;
-  Type result;
-  Type params[3];
-  int paramCount;
-};
-
-// clang-format off
-// Indexed by funcType. The sincos shape returns nothing and stores its two
-// results through pointers, so its wrapper is a block of its own that picks
-// the active lanes itself.
-constexpr Shape shapes[vectorAbiShapeCount] = {
-  /* 0 */ {Form::wrapperAndAlias, Type::vector,    {Type::vector},                             1},
-  /* 1 */ {Form::wrapperAndAlias, Type::vector,    {Type::vector, Type::vector},               2},
-  /* 2 */ {Form::sincosBlock,     Type::vector,    {},                                         0},  // spelt out by its block
-  /* 3 */ {Form::wrapper,         Type::vector,    {Type::vector, Type::intVector},            2},
-  /* 4 */ {Form::wrapper,         Type::intVector, {Type::vector},                             1},
-  /* 5 */ {Form::wrapper,         Type::vector,    {Type::vector, Type::vector, Type::vector}, 3},
-  /* 6 */ {Form::wrapperAndAlias, Type::vector,    {Type::vector, Type::pointer},              2},
+constexpr PerPrecision<PrecisionTexts> precisionTexts{
+  {"vdouble", "vint",  "double", "double *", "VECTLENDP", "vand_vm_vo64_vm", "i*2"},
+  {"vfloat",  "vint2", "float",  "float *",  "VECTLENSP", "vand_vm_vo32_vm", "i"},
 };
 // clang-format on
 
-struct Run {
+struct MaskedBuild {
   Precision precision;
   VectorAbiTarget target;
 };
 
 // A negative width selects single precision, and the length field is then the
 // text after its first character, the sign.
-Run runFrom(char** argv) {
-  const char* width = argv[3];
+MaskedBuild maskedBuildFrom(Arguments args) {
+  const char* width = args[2];
   const bool single = readWidth(width) < 0;
   const std::string_view length = single ? std::string_view(width + 1) : std::string_view(width);
-  return Run{single ? Precision::sp : Precision::dp, VectorAbiTarget{argv[2], vectorLengthField(argv[1], length)}};
+  return MaskedBuild{single ? Precision::sp : Precision::dp,
+                     VectorAbiTarget{args[1], vectorLengthField(args[0], length)}};
 }
 
 struct RowNames {
@@ -90,71 +59,59 @@ struct RowNames {
   std::string maskedFinite;  // the alias
 };
 
-RowNames rowNames(const Run& run, const funcSpec& row) {
+RowNames rowNames(const MaskedBuild& build, const funcSpec& row) {
   return RowNames{
-      vectorAbiName(VectorAbiVariant::unmasked, run.target, row, run.precision),
-      vectorAbiName(VectorAbiVariant::masked, run.target, row, run.precision),
-      vectorAbiName(VectorAbiVariant::maskedFinite, run.target, row, run.precision),
+      vectorAbiName(VectorAbiVariant::unmasked, build.target, row, build.precision),
+      vectorAbiName(VectorAbiVariant::masked, build.target, row, build.precision),
+      vectorAbiName(VectorAbiVariant::maskedFinite, build.target, row, build.precision),
   };
 }
 
-const char* typeName(Type type, const PrecisionTexts& texts) {
-  switch (type) {
-    case Type::vector: return texts.vfpname;
-    case Type::intVector: return texts.vintname;
-    case Type::pointer: return texts.pointer;
+std::string spell(Operand operand, const PrecisionTexts& texts) {
+  switch (operand) {
+    case Operand::vector: return texts.vector;
+    case Operand::intVector: return texts.intVector;
+    case Operand::elementPointer: return texts.elementPointer;
+    case Operand::pair:
+    case Operand::integer:
+    case Operand::pointer:
+    case Operand::nothing: break;  // no masked form has these
   }
-  return "";
+  return {};
 }
 
-void emitWrapper(Output& out, const Shape& shape, const PrecisionTexts& texts, const RowNames& names) {
-  const char* result = typeName(shape.result, texts);
-  const char* masked = names.masked.c_str();
-  const char* unmasked = names.unmasked.c_str();
-  const char* p0 = typeName(shape.params[0], texts);
-  const char* p1 = typeName(shape.params[1], texts);
-  const char* p2 = typeName(shape.params[2], texts);
-  switch (shape.paramCount) {
-    case 1: out.print("EXPORT CONST %s %s(%s a0, vopmask m) { return %s(a0); }\n", result, masked, p0, unmasked); break;
-    case 2:
-      out.print("EXPORT CONST %s %s(%s a0, %s a1, vopmask m) { return %s(a0, a1); }\n", result, masked, p0, p1,
-                unmasked);
-      break;
-    case 3:
-      out.print("EXPORT CONST %s %s(%s a0, %s a1, %s a2, vopmask m) { return %s(a0, a1, a2); }\n", result, masked, p0,
-                p1, p2, unmasked);
-      break;
-  }
+// The finite-math names exist for these shapes only.
+bool hasFiniteAlias(const funcSpec& row) {
+  return row.funcType == funcTypeVecToVec || row.funcType == funcTypeVec2ToVec || row.funcType == funcTypeModf;
 }
 
-// The alias of the one-vector shape has always been declared without the mask
-// parameter; the two-parameter shapes list it.
-void emitAlias(Output& out, const Shape& shape, const PrecisionTexts& texts, const RowNames& names) {
-  const char* result = typeName(shape.result, texts);
-  const char* finite = names.maskedFinite.c_str();
-  const char* unmasked = names.unmasked.c_str();
-  const char* p0 = typeName(shape.params[0], texts);
-  const char* p1 = typeName(shape.params[1], texts);
-  switch (shape.paramCount) {
-    case 1:
-      out.print("EXPORT CONST %s %s(%s) __attribute__((weak, alias(\"%s\")));\n", result, finite, p0, unmasked);
-      break;
-    case 2:
-      out.print("EXPORT CONST %s %s(%s, %s, vopmask) __attribute__((weak, alias(\"%s\")));\n", result, finite, p0, p1,
-                unmasked);
-      break;
-  }
+void emitWrapper(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
+  const auto spelt = [&](Operand operand) { return spell(operand, texts); };
+  out.print("EXPORT CONST %s %s(%s, vopmask m) { return %s(%s); }\n", spell(form.result, texts).c_str(),
+            names.masked.c_str(), parameterList(form, spelt, true).c_str(), names.unmasked.c_str(),
+            argumentList(form).c_str());
 }
 
-// The unmasked function stores every lane; the wrapper stores the results of
-// the active lanes one after another, in lane order. The scalable ISA has
-// masked stores of its own and only forwards.
-void emitSincosBlock(Output& out, const PrecisionTexts& texts, const RowNames& names) {
+// The alias of a one-parameter function is declared without the mask
+// parameter; those of more parameters list it.
+void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
+  std::string params = parameterList(
+      form, [&](Operand operand) { return spell(operand, texts); }, false);
+  if (form.arity > 1) params += ", vopmask";
+  out.print("EXPORT CONST %s %s(%s) __attribute__((weak, alias(\"%s\")));\n", spell(form.result, texts).c_str(),
+            names.maskedFinite.c_str(), params.c_str(), names.unmasked.c_str());
+}
+
+// A function that stores its results through pointers stores every lane; its
+// masked variant stores the results of the active lanes one after another,
+// in lane order. The scalable ISA has masked stores of its own and only
+// forwards.
+void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowNames& names) {
   const char* masked = names.masked.c_str();
   const char* unmasked = names.unmasked.c_str();
   out.print("#ifndef ENABLE_SVE\n");
-  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {\n", masked, texts.vfpname, texts.scalar, texts.scalar);
-  out.print("  %s s[%s], c[%s];\n", texts.scalar, texts.laneCount, texts.laneCount);
+  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {\n", masked, texts.vector, texts.element, texts.element);
+  out.print("  %s s[%s], c[%s];\n", texts.element, texts.laneCount, texts.laneCount);
   out.print("  int32_t mbuf[VECTLENSP];\n");
   out.print("  %s(a0, s, c);\n", unmasked);
   out.print("  vstoreu_v_p_vi2(mbuf, vcast_vi2_vm(%s(m, vcast_vm_i_i(-1, -1))));\n", texts.maskAnd);
@@ -163,37 +120,34 @@ void emitSincosBlock(Output& out, const PrecisionTexts& texts, const RowNames& n
   out.print("  }\n");
   out.print("}\n");
   out.print("#else /* ENABLE_SVE */\n");
-  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {   return %s(a0, a1, a2); }\n", masked, texts.vfpname,
-            texts.scalar, texts.scalar, unmasked);
+  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {   return %s(a0, a1, a2); }\n", masked, texts.vector,
+            texts.element, texts.element, unmasked);
   out.print("#endif/* ENABLE_SVE */\n");
 }
 
-void emitRow(Output& out, const Run& run, const funcSpec& row) {
-  if (!hasVectorAbiName(row, run.precision)) return;
-  const Shape& shape = shapes[row.funcType];
-  const PrecisionTexts& texts = textsOf(run.precision);
-  const RowNames names = rowNames(run, row);
-  switch (shape.form) {
-    case Form::wrapper: emitWrapper(out, shape, texts, names); break;
-    case Form::wrapperAndAlias:
-      emitWrapper(out, shape, texts, names);
-      emitAlias(out, shape, texts, names);
-      break;
-    case Form::sincosBlock: emitSincosBlock(out, texts, names); break;
+void emitRow(Output& out, const MaskedBuild& build, const funcSpec& row) {
+  if (!hasVectorAbiName(row, build.precision)) return;
+  const Prototype& form = *shapeOf(row)->vectorAbi;
+  const PrecisionTexts& texts = precisionTexts[build.precision];
+  const RowNames names = rowNames(build, row);
+  if (form.result == Operand::nothing) {
+    emitLaneByLaneBlock(out, texts, names);
+    return;
   }
+  emitWrapper(out, form, texts, names);
+  if (hasFiniteAlias(row)) emitAlias(out, form, texts, names);
+}
+
+// Arguments after the third are ignored.
+CommandLine check(Arguments args) { return args.size() >= 3 ? CommandLine::accepted : CommandLine::refused; }
+
+void emit(Output& out, Arguments args) {
+  const MaskedBuild build = maskedBuildFrom(args);
+  for (const funcSpec& row : catalogueRows()) emitRow(out, build, row);
 }
 
 }  // namespace
 
-int lanegenMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
-  Output out(output);
-  if (argc < 4) {
-    printUsage(err, invokedName(argc, argv, toolName));
-    return exitFailure;
-  }
-  const Run run = runFrom(argv);
-  for (const funcSpec& row : catalogueRows()) emitRow(out, run, row);
-  return out.finish(toolName, err);
-}
+const GeneratorCommand lanegenCommand{"lanegen", usage, check, emit};
 
 }  // namespace tolva

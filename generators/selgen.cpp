@@ -1,132 +1,104 @@
 // selgen: writes the dispatcher table, one DISPATCH_ macro line per function
 // and precision, each listing that function's build for every ISA given.
 
-#include <cstdio>
 #include <string>
 
 #include "args.h"
-#include "exit_status.h"
-#include "generator.h"
+#include "command.h"
 #include "names.h"
-#include "output.h"
+#include "shapes.h"
 
 namespace tolva {
 namespace {
 
-constexpr const char* toolName = "selgen";
+constexpr const char* usage =
+    "Usage : %s <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]\n"
+    "\n";
 
-void printUsage(std::FILE* err, const char* invokedAs) {
-  std::fprintf(err,
-               "Usage : %s <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]\n"
-               "\n",
-               invokedAs);
-}
-
-struct Dispatch {
-  std::string widthDP;
-  std::string widthSP;
-  const char* vdouble;
-  const char* vfloat;
+struct DispatchTable {
+  PerPrecision<std::string> width;  // read as numbers, printed as they read
+  PerPrecision<const char*> vector;
   const char* vint;
-  char** isas;  // the ISA names, in command-line order
-  int isaCount;
+  Arguments isas;  // in command-line order
+};
 
-  [[nodiscard]] const std::string& width(Precision precision) const {
-    return precision == Precision::dp ? widthDP : widthSP;
+// The macro spells the shape, result first: DISPATCH_vf_vf_vi for V f(V, I).
+const char* macroLetters(Operand operand) {
+  switch (operand) {
+    case Operand::vector: return "vf";
+    case Operand::pair: return "vf2";
+    case Operand::intVector: return "vi";
+    case Operand::integer: return "i";
+    case Operand::pointer: return "p";
+    case Operand::elementPointer:
+    case Operand::nothing: break;  // vector-ABI forms only
   }
-  [[nodiscard]] const char* vector(Precision precision) const { return precision == Precision::dp ? vdouble : vfloat; }
-};
-
-// The macro's arguments that come before the dispatcher's own names.
-enum class HeadTypes { vector, vectorAndPair, vdoubleAndVint, none };
-enum class Lines { dpThenSp, spThenDp, dpOnly };
-
-struct Family {
-  const char* macro;
-  HeadTypes head;
-  Lines lines;
-  bool tagged;  // the int shapes are dispatched without accuracy tag
-};
-
-// clang-format off
-constexpr Family families[] = {
-  /* 0 */ {"DISPATCH_vf_vf",       HeadTypes::vector,         Lines::dpThenSp, true},
-  /* 1 */ {"DISPATCH_vf_vf_vf",    HeadTypes::vector,         Lines::dpThenSp, true},
-  /* 2 */ {"DISPATCH_vf2_vf",      HeadTypes::vectorAndPair,  Lines::dpThenSp, true},
-  /* 3 */ {"DISPATCH_vf_vf_vi",    HeadTypes::vdoubleAndVint, Lines::dpOnly,   true},
-  /* 4 */ {"DISPATCH_vi_vf",       HeadTypes::vdoubleAndVint, Lines::dpOnly,   true},
-  /* 5 */ {"DISPATCH_vf_vf_vf_vf", HeadTypes::vector,         Lines::dpThenSp, true},
-  /* 6 */ {"DISPATCH_vf2_vf",      HeadTypes::vectorAndPair,  Lines::dpThenSp, true},
-  /* 7 */ {"DISPATCH_i_i",         HeadTypes::none,           Lines::spThenDp, false},
-  /* 8 */ {"DISPATCH_p_i",         HeadTypes::none,           Lines::spThenDp, false},
-};
-// clang-format on
-
-const Family* familyOf(const funcSpec& row) {
-  if (row.funcType < 0 || row.funcType >= static_cast<int>(std::size(families))) return nullptr;
-  return &families[row.funcType];
+  return "";
 }
 
-std::string headTypes(const Family& family, const Dispatch& dispatch, Precision precision) {
-  const char* vector = dispatch.vector(precision);
-  switch (family.head) {
-    case HeadTypes::vector: return std::string(vector) + ", ";
-    case HeadTypes::vectorAndPair: return std::string(vector) + ", " + pairTypeName(vector) + ", ";
-    case HeadTypes::vdoubleAndVint: return std::string(dispatch.vdouble) + ", " + dispatch.vint + ", ";
-    case HeadTypes::none: return {};
+std::string macroName(const Prototype& prototype) {
+  std::string macro = "DISPATCH_";
+  macro += macroLetters(prototype.result);
+  for (const Operand operand : prototype.parameters()) {
+    macro += '_';
+    macro += macroLetters(operand);
   }
-  return {};
+  return macro;
 }
 
-void emitLine(Output& out, const Dispatch& dispatch, const Family& family, const funcSpec& row, Precision precision) {
-  const std::string& width = dispatch.width(precision);
-  const std::string tag = family.tagged ? exportTag(row) : std::string();
+// The types the macro needs to define the dispatcher: the vector type, then
+// the pair type of a pair result, then the integer vector of a shape that
+// has one. The int shapes need none.
+std::string headTypes(const Prototype& prototype, const DispatchTable& table, Precision precision) {
+  if (!prototype.handlesVectors()) return {};
+  const char* vector = table.vector[precision];
+  std::string head = std::string(vector) + ", ";
+  if (prototype.result == Operand::pair) head += pairTypeName(vector) + ", ";
+  if (prototype.uses(Operand::intVector)) head += std::string(table.vint) + ", ";
+  return head;
+}
+
+void emitLine(Output& out, const DispatchTable& table, const Prototype& prototype, const funcSpec& row,
+              Precision precision) {
+  const std::string& width = table.width[precision];
+  const std::string tag = prototype.handlesVectors() ? exportTag(row) : std::string();
   const std::string stem = exportStem(row, precision, width, tag);
-  out.print("%s(%s%s, pnt_%s, disp_%s", family.macro, headTypes(family, dispatch, precision).c_str(),
+  out.print("%s(%s%s, pnt_%s, disp_%s", macroName(prototype).c_str(), headTypes(prototype, table, precision).c_str(),
             exportedName("", row, precision, width, tag, nullptr).c_str(), stem.c_str(), stem.c_str());
-  for (int i = 0; i < dispatch.isaCount; ++i)
-    out.print(", %s", exportedName("", row, precision, width, tag, dispatch.isas[i]).c_str());
+  for (const char* isa : table.isas) out.print(", %s", exportedName("", row, precision, width, tag, isa).c_str());
   out.print(")\n");
 }
 
-void emitRow(Output& out, const Dispatch& dispatch, const funcSpec& row) {
-  const Family* family = familyOf(row);
-  if (family == nullptr) return;
-  const auto emitIfExists = [&](Precision precision) {
-    if (existsIn(row, precision)) emitLine(out, dispatch, *family, row, precision);
+// The int shapes are listed single precision first.
+void emitRow(Output& out, const DispatchTable& table, const funcSpec& row) {
+  const PrototypeShape* shape = shapeOf(row);
+  if (shape == nullptr) return;
+  const auto emitIn = [&](Precision precision) {
+    if (existsIn(row, precision)) emitLine(out, table, shape->exported, row, precision);
   };
-  switch (family->lines) {
-    case Lines::dpThenSp:
-      emitIfExists(Precision::dp);
-      emitIfExists(Precision::sp);
-      break;
-    case Lines::spThenDp:
-      emitIfExists(Precision::sp);
-      emitIfExists(Precision::dp);
-      break;
-    case Lines::dpOnly: emitIfExists(Precision::dp); break;
+  if (!shape->exported.handlesVectors()) {
+    emitIn(Precision::sp);
+    emitIn(Precision::dp);
+    return;
   }
+  emitIn(Precision::dp);
+  if (shape->declaredInSinglePrecision) emitIn(Precision::sp);
+}
+
+CommandLine check(Arguments args) { return args.size() >= 6 ? CommandLine::accepted : CommandLine::refused; }
+
+void emit(Output& out, Arguments args) {
+  const DispatchTable table{
+      .width = {std::to_string(readWidth(args[0])), std::to_string(readWidth(args[1]))},
+      .vector = {args[2], args[3]},
+      .vint = args[4],
+      .isas = args.subspan(5),
+  };
+  for (const funcSpec& row : catalogueRows()) emitRow(out, table, row);
 }
 
 }  // namespace
 
-int selgenMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
-  Output out(output);
-  if (argc <= 6) {
-    printUsage(err, invokedName(argc, argv, toolName));
-    return exitFailure;
-  }
-  const Dispatch dispatch{
-      .widthDP = std::to_string(readWidth(argv[1])),
-      .widthSP = std::to_string(readWidth(argv[2])),
-      .vdouble = argv[3],
-      .vfloat = argv[4],
-      .vint = argv[5],
-      .isas = argv + 6,
-      .isaCount = argc - 6,
-  };
-  for (const funcSpec& row : catalogueRows()) emitRow(out, dispatch, row);
-  return out.finish(toolName, err);
-}
+const GeneratorCommand selgenCommand{"selgen", usage, check, emit};
 
 }  // namespace tolva

@@ -2,29 +2,21 @@
 // (xsin, xsin_u1, xsinf) to their unmasked vector-ABI symbols for one ISA,
 // first in double precision, then in single precision.
 
-#include <cstdio>
 #include <string>
 
-#include "args.h"
-#include "exit_status.h"
-#include "generator.h"
+#include "command.h"
 #include "names.h"
-#include "output.h"
 #include "vabi_names.h"
 
 namespace tolva {
 namespace {
 
-constexpr const char* toolName = "vnamegen";
-
-void printUsage(std::FILE* err, const char* invokedAs) {
-  std::fprintf(err, "Usage : %s <isa> <Mangled ISA> <DP width> <SP width>\n", invokedAs);
-}
+constexpr const char* usage = "Usage : %s <isa> <Mangled ISA> <DP width> <SP width>\n";
 
 // Three macros per row: the function itself, its symbol as a string literal,
 // and the finite-math name, which every accuracy variant maps onto the one
 // untagged finite symbol.
-void emitRenamePass(Output& out, const VectorAbiTarget& target, Precision precision) {
+void emitVectorAbiRenames(Output& out, const VectorAbiTarget& target, Precision precision) {
   for (const funcSpec& row : catalogueRows()) {
     if (!hasVectorAbiName(row, precision)) continue;
     const std::string stem = internalStem(row, precision);
@@ -36,21 +28,20 @@ void emitRenamePass(Output& out, const VectorAbiTarget& target, Precision precis
   }
 }
 
+// Arguments after the fourth are ignored.
+CommandLine check(Arguments args) { return args.size() >= 4 ? CommandLine::accepted : CommandLine::refused; }
+
+void emit(Output& out, Arguments args) {
+  const char* isa = args[0];
+  const PerPrecision<VectorAbiTarget> targets{{args[1], vectorLengthField(isa, args[2])},
+                                              {args[1], vectorLengthField(isa, args[3])}};
+  emitVectorAbiRenames(out, targets.dp, Precision::dp);
+  out.print("\n");
+  emitVectorAbiRenames(out, targets.sp, Precision::sp);
+}
+
 }  // namespace
 
-int vnamegenMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
-  Output out(output);
-  if (argc < 5) {
-    printUsage(err, invokedName(argc, argv, toolName));
-    return exitFailure;
-  }
-  const char* isa = argv[1];
-  const VectorAbiTarget doubles{argv[2], vectorLengthField(isa, argv[3])};
-  const VectorAbiTarget singles{argv[2], vectorLengthField(isa, argv[4])};
-  emitRenamePass(out, doubles, Precision::dp);
-  out.print("\n");
-  emitRenamePass(out, singles, Precision::sp);
-  return out.finish(toolName, err);
-}
+const GeneratorCommand vnamegenCommand{"vnamegen", usage, check, emit};
 
 }  // namespace tolva

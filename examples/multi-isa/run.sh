@@ -1,34 +1,34 @@
 #!/bin/sh
 # Builds the example multi-ISA library against an installed Tolva package and
-# runs its reports.
-#   examples/multi-isa/run.sh <Tolva install prefix> <output folder>
+# runs its programs.
+#   examples/multi-isa/run.sh <Tolva install prefix> <output folder> [<cmake option>...]
 # The build folder is <output folder>/build; every generated file is in its
-# generated/ folder. The build fails if a name that a generated file promises
-# is not defined exactly once.
+# generated/ folder. CMAKE_GENERATOR chooses the generator (default: Ninja; a
+# multi-configuration one builds the Release configuration alone); the options
+# go to CMake's configure step (a toolchain file and TOLVA_HOST_TOOLS_DIR for a
+# cross build). The build fails if a name that a generated file promises is
+# not defined exactly once, and a program fails if a call was not served by
+# the build that should have.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 prefix="$1"
 out="$2"
+shift 2
 
 log="$out/build.log"
 echo "Building the example library in $out/build (log: $log)"
-if ! { cmake -S "$here" -B "$out/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$out/build"; } >"$log" 2>&1; then
+if ! { cmake -S "$here" -B "$out/build" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_PREFIX_PATH="$prefix" \
+         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CONFIGURATION_TYPES=Release "$@" &&
+       cmake --build "$out/build" --parallel; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "run.sh: the example build failed; the whole log is $log" >&2
   exit 1
 fi
-grep -E 'defined exactly once' "$log" | sed 's/^-- /  /'
+grep -E 'defined exactly once|vectorised loops call' "$log" | sed 's/^-- /  /'
 
-echo
-echo "== The multi-ISA library (dispatchers and vector-ABI functions)"
-"$out/build/report"
-echo
-echo "== The single-ISA variant, names without ISA part as aliases of the sse2 build"
-"$out/build/report_alias"
-echo
-echo "== The single-ISA variant, names without ISA part as forwarders to the sse2 build"
-"$out/build/report_forward"
+programs="$out/build/run_programs.sh"
+[ -e "$programs" ] || programs="$out/build/Release/run_programs.sh"
+"$programs"
 echo
 echo "Generated files: $out/build/generated"
 (cd "$out/build/generated" && find . -type f | sort | sed 's|^\./|  |')

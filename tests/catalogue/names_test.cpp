@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "shapes.h"
 #include "table_row.h"
 
 namespace tolva {
@@ -27,9 +30,34 @@ TEST(Catalogue, NamesAreUniquePerPrecision) {
       EXPECT_TRUE(macros.insert(internalStem(r, precision)).second) << internalStem(r, precision);
       const std::string name = exportedName("", r, precision, "2", exportTag(r), "isa");
       EXPECT_TRUE(exported.insert(name).second) << name;
-      EXPECT_GE(r.funcType, 0);
-      EXPECT_LE(r.funcType, (r.flags & FLAG_NO_VECTOR_ABI) ? 8 : 6) << r.name;
     }
+  }
+}
+
+// What every row keeps to, and the generators rely on. Some fields are
+// printed nowhere for some rows (the suffix index of a row without accuracy
+// bound, the vector-ABI flag of an int shape), so the outputs alone would
+// not show a change to them.
+TEST(Catalogue, RowsKeepTheTableInvariants) {
+  const std::map<std::int32_t, std::int32_t> boundOfSuffix{{1, 10}, {2, 5}, {3, 35}, {4, 15}, {5, 3500}};
+  const std::set<std::int32_t> boundsOfTheDefaultVariant{-1, 10, 35};
+  std::map<std::string, int> rowsNamed;
+  for (const funcSpec& r : catalogueRows()) {
+    SCOPED_TRACE(r.name);
+    EXPECT_GE(r.ulp, -1);  // -1 alone marks a row without accuracy bound
+    if (r.ulpSuffix == 0) {
+      EXPECT_TRUE(boundsOfTheDefaultVariant.contains(r.ulp)) << r.ulp;
+    } else {
+      ASSERT_TRUE(boundOfSuffix.contains(r.ulpSuffix)) << r.ulpSuffix;
+      EXPECT_EQ(r.ulp, boundOfSuffix.at(r.ulpSuffix));
+    }
+    EXPECT_EQ(r.flags & ~std::uint32_t{FLAG_NO_VECTOR_ABI | FLAG_SP_ONLY}, 0u);
+    ASSERT_NE(shapeOf(r), nullptr) << r.funcType;
+    // Every row with vector-ABI names has a shape that has them.
+    if ((r.flags & FLAG_NO_VECTOR_ABI) == 0) {
+      EXPECT_TRUE(shapeOf(r)->vectorAbi.has_value()) << r.funcType;
+    }
+    EXPECT_LE(++rowsNamed[r.name], 3);
   }
 }
 
@@ -56,6 +84,12 @@ TEST(ExportedNames, FollowTheAccuracyTagRule) {
   };
   for (const Case& c : cases) EXPECT_EQ(exportedName("", c.r, c.precision, "2", exportTag(c.r), c.isa), c.expected);
   EXPECT_EQ(exportedName("alt_", row("sin", 35), Precision::dp, "2", "_u35", "sse2"), "Tolva_alt_sind2_u35sse2");
+}
+
+TEST(PairTypeNames, AreOneIdentifier) {
+  EXPECT_EQ(pairTypeName("__m128d"), "Tolva___m128d_2");
+  EXPECT_EQ(pairTypeName("vector unsigned  int"), "Tolva_vector_unsigned__int_2");
+  EXPECT_EQ(pairTypeName("a\tb"), "Tolva_a\tb_2");  // only spaces are made underscores
 }
 
 TEST(InternalNames, CarryTheSuffixNotTheTag) {

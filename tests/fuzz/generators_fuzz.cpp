@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr tolva::GeneratorMain* generators[] = {tolva::hdrgenMain, tolva::selgenMain, tolva::fwdgenMain,
-                                                tolva::vnamegenMain, tolva::lanegenMain};
+constexpr tolva::ToolMain* generators[] = {tolva::hdrgenMain, tolva::selgenMain, tolva::fwdgenMain, tolva::vnamegenMain,
+                                           tolva::lanegenMain};
 
 std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args(1);
@@ -35,7 +35,7 @@ std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t si
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
-  tolva::GeneratorMain* generator = generators[(choice >> 1) % std::size(generators)];
+  tolva::ToolMain* generator = generators[(choice >> 1) % std::size(generators)];
   std::vector<std::string> args = splitArguments(data + 1, size - 1);
   if (choice & 1) args.erase(args.begin());
 

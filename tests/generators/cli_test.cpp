@@ -1,7 +1,8 @@
 // The command lines of the generators: which argument counts are refused
-// with the usage text, and what happens when standard output cannot be
-// written.
+// with the usage text, under whatever name the tool was invoked, and what
+// happens when standard output cannot be written.
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,27 +12,9 @@
 namespace tolva::test {
 namespace {
 
-const std::string hdrgenUsage =
-    "Generate a header for renaming functions\n"
-    "Usage : TOOL <atr prefix> <DP width> <SP width> [<isa>]\n"
-    "\n"
-    "Generate a part of header for library functions\n"
-    "Usage : TOOL <atr prefix> <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <vint2 type> "
-    "<Macro to enable> [<isa>]\n"
-    "\n";
-const std::string selgenUsage =
-    "Usage : TOOL <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]\n\n";
-const std::string vnamegenUsage = "Usage : TOOL <isa> <Mangled ISA> <DP width> <SP width>\n";
-const std::string lanegenUsage =
-    "\nUsage : TOOL <isa> <Mangled ISA> <Vector width>\n\n"
-    "This program generates an include file defining masked functions.\n";
-const std::string fwdgenUsage =
-    "Usage : TOOL <vector width> <vector FP type> <vector int type> <mangled ISA> <extension>\n";
-
 struct Tool {
-  const char* name;
+  std::string name;
   std::string path;
-  std::string usage;  // with TOOL standing for the invoked name
   std::vector<int> refusedCounts;
   std::vector<int> acceptedCounts;
   std::vector<std::string> goodArgs;  // a full run
@@ -39,20 +22,24 @@ struct Tool {
 
 std::vector<Tool> tools() {
   return {
-      {"hdrgen", HDRGEN_PATH, hdrgenUsage, {0, 1, 2, 5, 6, 7}, {3, 4, 8, 9, 10, 11}, {"alt_", "2", "4", "sse2"}},
-      {"selgen", SELGEN_PATH, selgenUsage, {0, 1, 2, 3, 4, 5}, {6, 7, 12}, {"2", "4", "d", "f", "i", "sse2"}},
-      {"vnamegen", VNAMEGEN_PATH, vnamegenUsage, {0, 1, 2, 3}, {4, 5, 9}, {"sse2", "b", "2", "4"}},
-      {"lanegen", LANEGEN_PATH, lanegenUsage, {0, 1, 2}, {3, 4, 8}, {"sse2", "b", "-4"}},
-      {"fwdgen", FWDGEN_PATH, fwdgenUsage, {0, 1, 2, 3, 4}, {5, 6, 7}, {"2", "d", "i", "b", "sse2"}},
+      {"hdrgen", HDRGEN_PATH, {0, 1, 2, 5, 6, 7}, {3, 4, 8, 9, 10, 11}, {"alt_", "2", "4", "sse2"}},
+      {"selgen", SELGEN_PATH, {0, 1, 2, 3, 4, 5}, {6, 7, 12}, {"2", "4", "d", "f", "i", "sse2"}},
+      {"vnamegen", VNAMEGEN_PATH, {0, 1, 2, 3}, {4, 5, 9}, {"sse2", "b", "2", "4"}},
+      {"lanegen", LANEGEN_PATH, {0, 1, 2}, {3, 4, 8}, {"sse2", "b", "-4"}},
+      {"fwdgen", FWDGEN_PATH, {0, 1, 2, 3, 4}, {5, 6, 7}, {"2", "d", "i", "b", "sse2"}},
   };
 }
 
-std::string withName(const std::string& usage, const std::string& name) {
+// The usage text of the golden outputs, where the tool is invoked by its
+// name, with another name in its place.
+std::string usageAs(const Tool& tool, const std::string& invokedAs) {
+  const std::string usage = readFile(std::filesystem::path(TOLVA_SOURCE_DIR) / "tests" / "generators" / "golden" /
+                                     (tool.name + "-usage.err"));
   std::string text;
   std::size_t from = 0;
-  for (std::size_t at = usage.find("TOOL"); at != std::string::npos; at = usage.find("TOOL", from)) {
-    text.append(usage, from, at - from).append(name);
-    from = at + 4;
+  for (std::size_t at = usage.find(tool.name); at != std::string::npos; at = usage.find(tool.name, from)) {
+    text.append(usage, from, at - from).append(invokedAs);
+    from = at + tool.name.size();
   }
   return text.append(usage, from);
 }
@@ -65,34 +52,37 @@ std::vector<std::string> argsOfCount(int count) {
   return args;
 }
 
-TEST(GeneratorCommandLine, RefusedCountsPrintUsageOnStandardErrorOnly) {
+// A refused count prints the usage text on standard error, and nothing else;
+// an accepted one prints its text on standard output, and nothing else.
+TEST(GeneratorCommandLine, EachArgumentCountIsRefusedOrAccepted) {
   for (const Tool& tool : tools()) {
-    for (int count : tool.refusedCounts) {
-      SCOPED_TRACE(std::string(tool.name) + " with " + std::to_string(count) + " arguments");
-      const ProcessResult result = runTool(tool.path, argsOfCount(count));
-      EXPECT_EQ(result.status, 255);
-      EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, withName(tool.usage, tool.path));
+    for (const bool refused : {true, false}) {
+      for (int count : refused ? tool.refusedCounts : tool.acceptedCounts) {
+        SCOPED_TRACE(tool.name + " with " + std::to_string(count) + " arguments");
+        const ProcessResult result = runTool(tool.path, argsOfCount(count));
+        EXPECT_EQ(result.status, refused ? 255 : 0);
+        EXPECT_EQ(result.out.empty(), refused);
+        EXPECT_EQ(result.err, refused ? usageAs(tool, tool.path) : "");
+      }
     }
   }
 }
 
-TEST(GeneratorCommandLine, AcceptedCountsSucceedQuietly) {
-  for (const Tool& tool : tools()) {
-    for (int count : tool.acceptedCounts) {
-      SCOPED_TRACE(std::string(tool.name) + " with " + std::to_string(count) + " arguments");
-      const ProcessResult result = runTool(tool.path, argsOfCount(count));
-      EXPECT_EQ(result.status, 0);
-      EXPECT_NE(result.out, "");
-      EXPECT_EQ(result.err, "");
-    }
-  }
-}
-
+// Through a link of another name, the usage text shows that name, and the
+// output does not depend on it.
 TEST(GeneratorCommandLine, UsageNamesTheToolAsInvoked) {
-  const ProcessResult result = runTool(FWDGEN_PATH, {"1"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.err, withName(fwdgenUsage, FWDGEN_PATH));
+  for (const Tool& tool : tools()) {
+    SCOPED_TRACE(tool.name);
+    TempDir dir;
+    const std::string renamed = (dir / "tolva-renamed-tool").string();
+    std::filesystem::create_symlink(tool.path, renamed);
+    const ProcessResult refused = runTool(renamed, argsOfCount(tool.refusedCounts.back()));
+    EXPECT_EQ(refused.status, 255);
+    EXPECT_EQ(refused.err, usageAs(tool, renamed));
+    const ProcessResult viaLink = runTool(renamed, tool.goodArgs);
+    EXPECT_EQ(viaLink.status, 0);
+    EXPECT_EQ(viaLink.out, runTool(tool.path, tool.goodArgs).out);
+  }
 }
 
 // A full disk and a closed standard output: either way the run fails, with
@@ -106,10 +96,10 @@ TEST(GeneratorWriteErrors, UnwritableStandardOutputFailsTheRun) {
                                                         {closed, "Bad file descriptor"}};
   for (const auto& [options, reason] : outputs) {
     for (const Tool& tool : tools()) {
-      SCOPED_TRACE(std::string(tool.name) + ", " + reason);
+      SCOPED_TRACE(tool.name + ", " + reason);
       const ProcessResult result = runTool(tool.path, tool.goodArgs, options);
       EXPECT_EQ(result.status, 255);
-      EXPECT_EQ(result.err, std::string(tool.name) + ": write error: " + reason + "\n");
+      EXPECT_EQ(result.err, tool.name + ": write error: " + reason + "\n");
     }
   }
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// Helpers shared by the generator tests: run a generator, and look for the
-// lines of a worked example in what it printed.
+// Helpers shared by the generator tests: run a generator, and check the
+// lines it printed against an example.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,33 @@ inline ::testing::AssertionResult containsInOrder(const std::vector<std::string>
     ++at;
   }
   return ::testing::AssertionSuccess();
+}
+
+// What one command line must print.
+struct Example {
+  std::string name;
+  std::vector<std::string> args;
+  std::size_t lineCount = 0;              // of the whole output; 0 when not checked
+  std::vector<std::string> head = {};     // the first lines, exactly
+  std::vector<std::string> inOrder = {};  // further lines, in this order, others allowed between them
+  std::vector<std::string> absent = {};   // texts that no line contains
+};
+
+inline void checkExamples(const std::string& tool, const std::vector<Example>& examples) {
+  for (const Example& example : examples) {
+    SCOPED_TRACE(example.name);
+    const std::vector<std::string> lines = generate(tool, example.args);
+    if (example.lineCount != 0) {
+      EXPECT_EQ(lines.size(), example.lineCount);
+    }
+    ASSERT_GE(lines.size(), example.head.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(example.head.size())),
+              example.head);
+    EXPECT_TRUE(containsInOrder(lines, example.inOrder));
+    for (const std::string& text : example.absent) {
+      for (const std::string& line : lines) EXPECT_EQ(line.find(text), std::string::npos) << line;
+    }
+  }
 }
 
 }  // namespace tolva::test

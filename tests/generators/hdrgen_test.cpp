@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,77 +9,151 @@ namespace {
 
 const std::string hdrgen = HDRGEN_PATH;
 
-TEST(HdrgenRename, WorkedExampleWithIsa) {
-  const auto lines = generate(hdrgen, {"alt_", "2", "4", "sse2"});
-  ASSERT_EQ(lines.size(), 471u);
-  // Sections: 2, 154, 1, 154, 3, 77, 1, 77 and 2 lines.
-  EXPECT_EQ(lines[0], "#ifndef DETERMINISTIC");
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[156], "");
-  EXPECT_EQ(lines[311], "");
-  EXPECT_EQ(lines[312], "#else //#ifndef DETERMINISTIC");
-  EXPECT_EQ(lines[313], "");
-  EXPECT_EQ(lines[391], "");
-  EXPECT_EQ(lines[469], "");
-  EXPECT_EQ(lines[470], "#endif // #ifndef DETERMINISTIC");
-  EXPECT_TRUE(containsInOrder(lines, {
-                                         "#ifndef DETERMINISTIC",
-                                         "",
-                                         "#define xsin Tolva_sind2_u35sse2",
-                                         "#define ysin Tolva_alt_sind2_u35sse2",
-                                         "#define xsin_u1 Tolva_sind2_u10sse2",
-                                         "#define ysin_u1 Tolva_alt_sind2_u10sse2",
-                                         "#define xldexp Tolva_ldexpd2_sse2",
-                                         "#define yldexp Tolva_alt_ldexpd2_sse2",
-                                         "#define xgetInt Tolva_getIntd2_sse2",
-                                         "#define ygetInt Tolva_alt_getIntd2_sse2",
-                                         "",
-                                         "#define xsinf Tolva_sinf4_u35sse2",
-                                         "#define ysinf Tolva_alt_sinf4_u35sse2",
-                                         "#define xsinf_u1 Tolva_sinf4_u10sse2",
-                                         "#define ysinf_u1 Tolva_alt_sinf4_u10sse2",
-                                         "#define xldexpf Tolva_ldexpf4_sse2",
-                                         "#define yldexpf Tolva_alt_ldexpf4_sse2",
-                                         "#define xgetIntf Tolva_getIntf4_sse2",
-                                         "#define ygetIntf Tolva_alt_getIntf4_sse2",
-                                         "",
-                                         "#else //#ifndef DETERMINISTIC",
-                                         "",
-                                         "#define xsin Tolva_alt_sind2_u35sse2",
-                                         "#define xsin_u1 Tolva_alt_sind2_u10sse2",
-                                         "#define xldexp Tolva_alt_ldexpd2_sse2",
-                                         "#define xgetInt Tolva_alt_getIntd2_sse2",
-                                         "",
-                                         "#define xsinf Tolva_alt_sinf4_u35sse2",
-                                         "#define xsinf_u1 Tolva_alt_sinf4_u10sse2",
-                                         "#define xldexpf Tolva_alt_ldexpf4_sse2",
-                                         "#define xgetIntf Tolva_alt_getIntf4_sse2",
-                                         "",
-                                         "#endif // #ifndef DETERMINISTIC",
-                                     }));
-}
+// clang-format off
+const std::vector<Example> renameExamples = {
+    {.name = "WithIsa",
+     .args = {"alt_", "2", "4", "sse2"},
+     .lineCount = 471,  // sections of 2, 154, 1, 154, 3, 77, 1, 77 and 2 lines
+     .head = {"#ifndef DETERMINISTIC", ""},
+     .inOrder = {
+         "#define xsin Tolva_sind2_u35sse2",
+         "#define ysin Tolva_alt_sind2_u35sse2",
+         "#define xsin_u1 Tolva_sind2_u10sse2",
+         "#define ysin_u1 Tolva_alt_sind2_u10sse2",
+         "#define xldexp Tolva_ldexpd2_sse2",
+         "#define yldexp Tolva_alt_ldexpd2_sse2",
+         "#define xgetInt Tolva_getIntd2_sse2",
+         "#define ygetInt Tolva_alt_getIntd2_sse2",
+         "",
+         "#define xsinf Tolva_sinf4_u35sse2",
+         "#define ysinf Tolva_alt_sinf4_u35sse2",
+         "#define xsinf_u1 Tolva_sinf4_u10sse2",
+         "#define ysinf_u1 Tolva_alt_sinf4_u10sse2",
+         "#define xldexpf Tolva_ldexpf4_sse2",
+         "#define yldexpf Tolva_alt_ldexpf4_sse2",
+         "#define xgetIntf Tolva_getIntf4_sse2",
+         "#define ygetIntf Tolva_alt_getIntf4_sse2",
+         "",
+         "#else //#ifndef DETERMINISTIC",
+         "",
+         "#define xsin Tolva_alt_sind2_u35sse2",
+         "#define xsin_u1 Tolva_alt_sind2_u10sse2",
+         "#define xldexp Tolva_alt_ldexpd2_sse2",
+         "#define xgetInt Tolva_alt_getIntd2_sse2",
+         "",
+         "#define xsinf Tolva_alt_sinf4_u35sse2",
+         "#define xsinf_u1 Tolva_alt_sinf4_u10sse2",
+         "#define xldexpf Tolva_alt_ldexpf4_sse2",
+         "#define xgetIntf Tolva_alt_getIntf4_sse2",
+         "",
+         "#endif // #ifndef DETERMINISTIC",
+     }},
+    {.name = "WithoutIsaNamesEndInTheTagOrWidth",
+     .args = {"alt_", "2", "4"},
+     .lineCount = 471,
+     .inOrder = {"#define xsin Tolva_sind2_u35", "#define ysin Tolva_alt_sind2_u35", "#define xldexp Tolva_ldexpd2",
+                 "#define yldexp Tolva_alt_ldexpd2"}},
+    {.name = "AccuracyVariantsKeepDistinctNames",
+     .args = {"-", "2", "4", "sse2"},
+     .inOrder = {
+         "#define xsin Tolva_sind2_u35sse2",
+         "#define ysin Tolva_sind2_u35sse2",
+         "#define xfastsin_u3500 Tolva_fastsind2_u3500sse2",
+         "#define xsqrt Tolva_sqrtd2_sse2",
+         "#define xsqrt_u05 Tolva_sqrtd2_u05sse2",
+         "#define xsqrt_u35 Tolva_sqrtd2_u35sse2",
+         "#define xfabs Tolva_fabsd2_sse2",
+         "#define xfastsinf_u3500 Tolva_fastsinf4_u3500sse2",
+         "#define xsqrtf_u05 Tolva_sqrtf4_u05sse2",
+     }},
+};
 
-TEST(HdrgenRename, WithoutIsaNamesEndInTheTagOrWidth) {
-  const auto lines = generate(hdrgen, {"alt_", "2", "4"});
-  EXPECT_EQ(lines.size(), 471u);
-  EXPECT_TRUE(containsInOrder(lines, {"#define xsin Tolva_sind2_u35", "#define ysin Tolva_alt_sind2_u35",
-                                      "#define xldexp Tolva_ldexpd2", "#define yldexp Tolva_alt_ldexpd2"}));
-}
+const std::vector<Example> prototypeExamples = {
+    {.name = "WithIsa",
+     .args = {"alt_", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__", "sse2"},
+     .lineCount = 318,
+     .head = {
+         "#ifdef __SSE2__",
+         "",
+         "#ifndef Tolva___m128d_2_DEFINED",
+         "typedef struct {",
+         "  __m128d x, y;",
+         "} Tolva___m128d_2;",
+         "#define Tolva___m128d_2_DEFINED",
+         "#endif",
+         "",
+         "IMPORT CONST __m128d Tolva_sind2_u35sse2(__m128d);",
+         "IMPORT CONST __m128d Tolva_alt_sind2_u35sse2(__m128d);",
+     },
+     .inOrder = {
+         "IMPORT CONST Tolva___m128d_2 Tolva_sincosd2_u35sse2(__m128d);",
+         "IMPORT CONST Tolva___m128d_2 Tolva_alt_sincosd2_u35sse2(__m128d);",
+         "IMPORT CONST __m128d Tolva_ldexpd2_sse2(__m128d, __m128i);",
+         "IMPORT CONST __m128d Tolva_alt_ldexpd2_sse2(__m128d, __m128i);",
+         "IMPORT CONST __m128i Tolva_ilogbd2_sse2(__m128d);",
+         "IMPORT CONST __m128i Tolva_alt_ilogbd2_sse2(__m128d);",
+         "IMPORT CONST __m128d Tolva_fmad2_sse2(__m128d, __m128d, __m128d);",
+         "IMPORT CONST __m128d Tolva_alt_fmad2_sse2(__m128d, __m128d, __m128d);",
+         // The double-precision section ends with the int shapes, plain only.
+         "IMPORT CONST int Tolva_getIntd2_sse2(int);",
+         "IMPORT CONST void *Tolva_getPtrd2_sse2(int);",
+         "",
+         "#ifndef Tolva___m128_2_DEFINED",
+         "typedef struct {",
+         "  __m128 x, y;",
+         "} Tolva___m128_2;",
+         "#define Tolva___m128_2_DEFINED",
+         "#endif",
+         "",
+         "IMPORT CONST __m128 Tolva_sinf4_u35sse2(__m128);",
+         "IMPORT CONST __m128 Tolva_alt_sinf4_u35sse2(__m128);",
+         "IMPORT CONST int Tolva_getIntf4_sse2(int);",
+         "IMPORT CONST int Tolva_alt_getIntf4_sse2(int);",
+         "IMPORT CONST void *Tolva_getPtrf4_sse2(int);",
+         "IMPORT CONST void *Tolva_alt_getPtrf4_sse2(int);",
+         "#endif",
+     },
+     .absent = {"ldexpf", "ilogbf", "expfrexpf", "Tolva_alt_getIntd", "Tolva_alt_getPtrd"}},
+    {.name = "SveTuplesAndWidthlessNames",
+     .args = {"-", "2", "4", "svfloat64_t", "svfloat32_t", "svint32_t", "svint32_t", "__ARM_FEATURE_SVE", "sve"},
+     .lineCount = 318 - 4,
+     .head = {
+         "#ifdef __ARM_FEATURE_SVE",
+         "",
+         "#ifndef Tolva_svfloat64_t_2_DEFINED",
+         "typedef svfloat64x2_t Tolva_svfloat64_t_2;",
+         "#define Tolva_svfloat64_t_2_DEFINED",
+         "#endif",
+         "",
+         "IMPORT CONST svfloat64_t Tolva_sindx_u35sve(svfloat64_t);",
+         "IMPORT CONST svfloat64_t Tolva_sindx_u35sve(svfloat64_t);",
+     },
+     .inOrder = {
+         "IMPORT CONST svfloat64_t Tolva_ldexpdx_sve(svfloat64_t, svint32_t);",
+         "IMPORT CONST svfloat64_t Tolva_ldexpdx_sve(svfloat64_t, svint32_t);",
+         "typedef svfloat32x2_t Tolva_svfloat32_t_2;",
+         "IMPORT CONST svfloat32_t Tolva_sinfx_u35sve(svfloat32_t);",
+     }},
+    {.name = "TypeNamesWithSpacesAreEscapedInIdentifiersOnly",
+     .args = {"-", "2", "4", "vector double", "vector float", "vector int", "vector int", "__VSX__"},
+     .inOrder = {
+         "#ifndef Tolva_vector_double_2_DEFINED",
+         "typedef struct {",
+         "  vector double x, y;",
+         "} Tolva_vector_double_2;",
+         "IMPORT CONST vector double Tolva_sind2_u35(vector double);",
+         "IMPORT CONST Tolva_vector_double_2 Tolva_sincosd2_u35(vector double);",
+     }},
+    {.name = "DashVdoubleLeavesOutTheDoubleSection",
+     .args = {"-", "2", "4", "-", "__m128", "__m128i", "__m128i", "__SSE2__"},
+     .lineCount = 318 - 160,
+     .head = {"#ifdef __SSE2__", "", "#ifndef Tolva___m128_2_DEFINED"},
+     .absent = {"Tolva_sind"}},
+};
+// clang-format on
 
-TEST(HdrgenRename, AccuracyVariantsKeepDistinctNames) {
-  const auto lines = generate(hdrgen, {"-", "2", "4", "sse2"});
-  EXPECT_TRUE(containsInOrder(lines, {
-                                         "#define xsin Tolva_sind2_u35sse2",
-                                         "#define ysin Tolva_sind2_u35sse2",
-                                         "#define xfastsin_u3500 Tolva_fastsind2_u3500sse2",
-                                         "#define xsqrt Tolva_sqrtd2_sse2",
-                                         "#define xsqrt_u05 Tolva_sqrtd2_u05sse2",
-                                         "#define xsqrt_u35 Tolva_sqrtd2_u35sse2",
-                                         "#define xfabs Tolva_fabsd2_sse2",
-                                         "#define xfastsinf_u3500 Tolva_fastsinf4_u3500sse2",
-                                         "#define xsqrtf_u05 Tolva_sqrtf4_u05sse2",
-                                     }));
-}
+TEST(HdrgenRename, Examples) { checkExamples(hdrgen, renameExamples); }
+TEST(HdrgenPrototype, Examples) { checkExamples(hdrgen, prototypeExamples); }
 
 TEST(HdrgenRename, LonePrefixDashMeansNoPrefix) {
   const auto lines = generate(hdrgen, {"-", "2", "4", "sse2"});
@@ -102,104 +175,6 @@ TEST(HdrgenRename, LonePrefixDashMeansNoPrefix) {
   for (std::size_t i = 314; i < 469; ++i)
     if (!lines[i].empty()) deterministic.push_back(lines[i]);
   EXPECT_EQ(xLines, deterministic);
-}
-
-TEST(HdrgenPrototype, WorkedExample) {
-  const auto lines =
-      generate(hdrgen, {"alt_", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__", "sse2"});
-  ASSERT_EQ(lines.size(), 318u);
-  const std::vector<std::string> head{
-      "#ifdef __SSE2__",
-      "",
-      "#ifndef Tolva___m128d_2_DEFINED",
-      "typedef struct {",
-      "  __m128d x, y;",
-      "} Tolva___m128d_2;",
-      "#define Tolva___m128d_2_DEFINED",
-      "#endif",
-      "",
-      "IMPORT CONST __m128d Tolva_sind2_u35sse2(__m128d);",
-      "IMPORT CONST __m128d Tolva_alt_sind2_u35sse2(__m128d);",
-  };
-  EXPECT_TRUE(std::equal(head.begin(), head.end(), lines.begin()));
-  EXPECT_TRUE(containsInOrder(lines, {
-                                         "IMPORT CONST Tolva___m128d_2 Tolva_sincosd2_u35sse2(__m128d);",
-                                         "IMPORT CONST Tolva___m128d_2 Tolva_alt_sincosd2_u35sse2(__m128d);",
-                                         "IMPORT CONST __m128d Tolva_ldexpd2_sse2(__m128d, __m128i);",
-                                         "IMPORT CONST __m128d Tolva_alt_ldexpd2_sse2(__m128d, __m128i);",
-                                         "IMPORT CONST __m128i Tolva_ilogbd2_sse2(__m128d);",
-                                         "IMPORT CONST __m128i Tolva_alt_ilogbd2_sse2(__m128d);",
-                                         "IMPORT CONST __m128d Tolva_fmad2_sse2(__m128d, __m128d, __m128d);",
-                                         "IMPORT CONST __m128d Tolva_alt_fmad2_sse2(__m128d, __m128d, __m128d);",
-                                         "IMPORT CONST int Tolva_getIntd2_sse2(int);",
-                                         "IMPORT CONST void *Tolva_getPtrd2_sse2(int);",
-                                         "",
-                                         "#ifndef Tolva___m128_2_DEFINED",
-                                         "typedef struct {",
-                                         "  __m128 x, y;",
-                                         "} Tolva___m128_2;",
-                                         "#define Tolva___m128_2_DEFINED",
-                                         "#endif",
-                                         "",
-                                         "IMPORT CONST __m128 Tolva_sinf4_u35sse2(__m128);",
-                                         "IMPORT CONST __m128 Tolva_alt_sinf4_u35sse2(__m128);",
-                                         "IMPORT CONST int Tolva_getIntf4_sse2(int);",
-                                         "IMPORT CONST int Tolva_alt_getIntf4_sse2(int);",
-                                         "IMPORT CONST void *Tolva_getPtrf4_sse2(int);",
-                                         "IMPORT CONST void *Tolva_alt_getPtrf4_sse2(int);",
-                                         "#endif",
-                                     }));
-  // The double-precision section ends with the int shapes, plain only.
-  EXPECT_EQ(lines[159], "IMPORT CONST int Tolva_getIntd2_sse2(int);");
-  EXPECT_EQ(lines[160], "IMPORT CONST void *Tolva_getPtrd2_sse2(int);");
-  for (const char* missing : {"ldexpf", "ilogbf", "expfrexpf"})
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& l) { return l.find(missing) != std::string::npos; }),
-              0)
-        << missing;
-}
-
-TEST(HdrgenPrototype, SveTuplesAndWidthlessNames) {
-  const auto lines = generate(
-      hdrgen, {"-", "2", "4", "svfloat64_t", "svfloat32_t", "svint32_t", "svint32_t", "__ARM_FEATURE_SVE", "sve"});
-  EXPECT_EQ(lines.size(), 318u - 4u);
-  EXPECT_TRUE(containsInOrder(lines, {
-                                         "#ifdef __ARM_FEATURE_SVE",
-                                         "",
-                                         "#ifndef Tolva_svfloat64_t_2_DEFINED",
-                                         "typedef svfloat64x2_t Tolva_svfloat64_t_2;",
-                                         "#define Tolva_svfloat64_t_2_DEFINED",
-                                         "#endif",
-                                         "",
-                                         "IMPORT CONST svfloat64_t Tolva_sindx_u35sve(svfloat64_t);",
-                                         "IMPORT CONST svfloat64_t Tolva_sindx_u35sve(svfloat64_t);",
-                                         "IMPORT CONST svfloat64_t Tolva_ldexpdx_sve(svfloat64_t, svint32_t);",
-                                         "IMPORT CONST svfloat64_t Tolva_ldexpdx_sve(svfloat64_t, svint32_t);",
-                                         "typedef svfloat32x2_t Tolva_svfloat32_t_2;",
-                                         "IMPORT CONST svfloat32_t Tolva_sinfx_u35sve(svfloat32_t);",
-                                     }));
-}
-
-TEST(HdrgenPrototype, TypeNamesWithSpacesAreEscapedInIdentifiersOnly) {
-  const auto lines =
-      generate(hdrgen, {"-", "2", "4", "vector double", "vector float", "vector int", "vector int", "__VSX__"});
-  EXPECT_TRUE(containsInOrder(lines, {
-                                         "#ifndef Tolva_vector_double_2_DEFINED",
-                                         "typedef struct {",
-                                         "  vector double x, y;",
-                                         "} Tolva_vector_double_2;",
-                                         "IMPORT CONST vector double Tolva_sind2_u35(vector double);",
-                                         "IMPORT CONST Tolva_vector_double_2 Tolva_sincosd2_u35(vector double);",
-                                     }));
-}
-
-TEST(HdrgenPrototype, DashVdoubleLeavesOutTheDoubleSection) {
-  const auto lines = generate(hdrgen, {"-", "2", "4", "-", "__m128", "__m128i", "__m128i", "__SSE2__"});
-  ASSERT_EQ(lines.size(), 318u - 160u);
-  EXPECT_EQ(lines[0], "#ifdef __SSE2__");
-  EXPECT_EQ(lines[1], "");
-  EXPECT_EQ(lines[2], "#ifndef Tolva___m128_2_DEFINED");
-  EXPECT_EQ(lines.back(), "#endif");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "generator_test.h"
 #include "masked_names.h"
 #include "names.h"
-#include "strformat.h"
 
 namespace tolva::test {
 namespace {
@@ -24,11 +23,11 @@ const std::filesystem::path clients = std::filesystem::path(TOLVA_SOURCE_DIR) / 
 // library defines every function under its internal name. The client source
 // gives each macro a stub body of the row's shape.
 std::string unmaskedList() {
+  const PerPrecision<std::string> macro{"DEFINE_DP_", "DEFINE_SP_"};
   std::string list;
   for (Precision precision : bothPrecisions)
     for (const funcSpec& row : catalogueRows())
-      list += strformat("DEFINE_%s_%d(x%s)\n", precision == Precision::dp ? "DP" : "SP", row.funcType,
-                        internalStem(row, precision).c_str());
+      list += macro[precision] + std::to_string(row.funcType) + "(x" + internalStem(row, precision) + ")\n";
   return list;
 }
 

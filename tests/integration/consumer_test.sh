@@ -1,30 +1,39 @@
 #!/bin/sh
-# The installed package, as a consumer's build sees it: the build rules
-# generate and compile, the library links by pkg-config's flags too, a second
-# build does nothing, a rebuilt tool that
-# prints the same bytes rebuilds nothing downstream, an upgraded tool that
-# prints new bytes regenerates and recompiles, and a failing tool fails the
-# build without touching the file it would have written.
-#   consumer_test.sh <Tolva build folder> <scratch folder> [<link flags>]
-# The link flags are those the Tolva build's libraries need (its sanitizers).
+# The installed package, as a consumer's build sees it, under one CMake
+# generator: the build rules generate and compile, the library links by
+# pkg-config's flags too, a second build does nothing, a rebuilt tool that
+# prints the same bytes reruns its rules once and recompiles nothing, an
+# upgraded tool that prints new bytes regenerates and recompiles, and a tool
+# that fails, or cannot be started, fails the build with its message and the
+# reason, without touching the file it would have written. Configuration
+# refuses tools that are missing or cannot run here, from TOLVA_HOST_TOOLS_DIR
+# or from the package.
+#   consumer_test.sh <Tolva build folder> <scratch folder> [<link flags> [<generator>]]
+# The link flags are those the Tolva build's libraries need (its sanitizers);
+# the generator is Ninja by default.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 work="$2"
 link_flags="${3:-}"
-fail() {
-  echo "consumer_test: $*" >&2
-  exit 1
+generator="${4:-Ninja}"
+. "$here/build_checks.sh"
+test_name="consumer_test ($generator)"
+configure() {
+  cmake -S "$here/consumer" -B "$1" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_EXE_LINKER_FLAGS="$link_flags" "$@" 2>&1
 }
-rebuild() { cmake --build "$work/consumer" 2>&1; }
+rebuild() { build "$work/consumer"; }
 
 rm -rf "$work"
 mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-cmake -S "$here/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_EXE_LINKER_FLAGS="$link_flags" >/dev/null
+tools="$work/prefix/bin"
+configure "$work/consumer" >/dev/null
 rebuild >/dev/null || fail "the consumer does not build: $(rebuild)"
-"$work/consumer/consumer" || fail "the consumer program failed"
+program="$work/consumer/consumer"
+[ -x "$program" ] || program="$work/consumer/Debug/consumer"
+"$program" || fail "the consumer program failed"
 rename="$work/consumer/rename.h"
 grep -q '^#define xsin Tolva_sind2_u35sse2$' "$rename" || fail "rename.h is not hdrgen's output"
 
@@ -37,39 +46,62 @@ cc -std=c11 -Wall -Werror "$here/consumer/pkgconfig_client.c" $flags $link_flags
 "$work/pkgconfig_client" | grep -q "found" || fail "the pkg-config client failed"
 
 echo "-- with TOLVA_HOST_TOOLS_DIR the rules run the tools of that folder, as a cross build does"
-cp -R "$work/prefix/bin" "$work/host-tools"
-cmake -S "$here/consumer" -B "$work/cross" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DTOLVA_HOST_TOOLS_DIR="$work/host-tools" >/dev/null
-out="$(cmake --build "$work/cross" -- -v 2>&1)" || fail "the build with host tools failed: $out"
-echo "$out" | grep -q -- "-DTOOL=$work/host-tools/hdrgen" || fail "the host tools were not used: $out"
+cp -R "$tools" "$work/host-tools"
+configure "$work/cross" -DTOLVA_HOST_TOOLS_DIR="$work/host-tools" >/dev/null
+out="$(cmake --build "$work/cross" --verbose 2>&1)" || fail "the build with host tools failed: $out"
+echo "$out" | grep -q -- "-- $work/host-tools/hdrgen " || fail "the host tools were not used: $out"
+
+echo "-- configuration refuses host tools that are missing or cannot run here"
+rm "$work/host-tools/selgen"
+foreign_tool "$tools/lanegen" "$work/host-tools/lanegen"
+for case in "selgen:No such file or directory" "lanegen:Exec format error"; do
+  out="$(configure "$work/refused" -DTOLVA_HOST_TOOLS_DIR="$work/host-tools")" &&
+    fail "a configuration with a broken TOLVA_HOST_TOOLS_DIR passed: $out"
+  echo "$out" | tr -s ' \n' ' ' | grep -q "Tolva: ${case%%:*} cannot run on this machine: .*${case#*:}" ||
+    fail "configuration did not name ${case%%:*} and why it cannot run: $out"
+  cp "$tools/selgen" "$work/host-tools/selgen"
+done
+# A cross build that forgets TOLVA_HOST_TOOLS_DIR runs the package's own
+# tools, built for the target machine.
+mv "$tools/kwtag" "$work/kwtag.native"
+foreign_tool "$work/kwtag.native" "$tools/kwtag"
+out="$(configure "$work/refused-package")" && fail "a configuration with foreign package tools passed: $out"
+echo "$out" | tr -s ' \n' ' ' | grep -q "Tolva: kwtag cannot run on this machine: .*Exec format error.*set TOLVA_HOST_TOOLS_DIR" ||
+  fail "configuration did not refuse the package's foreign kwtag: $out"
+mv "$work/kwtag.native" "$tools/kwtag"
 
 echo "-- a second build does nothing"
-out="$(rebuild)"
-echo "$out" | grep -q "no work to do" || fail "the second build did work: $out"
+expect_idle "the second build" "$(rebuild)"
 
-echo "-- a rebuilt hdrgen with the same output reruns its rules, and nothing else"
-touch "$work/prefix/bin/hdrgen"
+echo "-- a rebuilt hdrgen with the same output reruns its rules once, and nothing else"
+touch "$tools/hdrgen"
 out="$(rebuild)"
 echo "$out" | grep -q "Generating rename.h (hdrgen)" || fail "rename.h was not regenerated: $out"
-echo "$out" | grep -q "main.c" && fail "an unchanged rename.h recompiled main.c: $out"
-out="$(rebuild)"
-echo "$out" | grep -q "no work to do" || fail "the build after it did work: $out"
+expect_rules_only "the build after the rebuilt hdrgen" "$out"
+expect_idle "the build after it" "$(rebuild)"
 
 echo "-- an upgraded hdrgen with new output regenerates and recompiles"
-mv "$work/prefix/bin/hdrgen" "$work/prefix/bin/hdrgen.previous"
-printf '#!/bin/sh\n"%s" "$@" || exit\necho "/* upgraded */"\n' "$work/prefix/bin/hdrgen.previous" >"$work/prefix/bin/hdrgen"
-chmod +x "$work/prefix/bin/hdrgen"
+mv "$tools/hdrgen" "$tools/hdrgen.previous"
+printf '#!/bin/sh\n"%s" "$@" || exit\necho "/* upgraded */"\n' "$tools/hdrgen.previous" >"$tools/hdrgen"
+chmod +x "$tools/hdrgen"
 out="$(rebuild)"
 grep -q '^/\* upgraded \*/$' "$rename" || fail "rename.h was not regenerated by the upgrade: $out"
 echo "$out" | grep -q "main.c" || fail "main.c was not recompiled after the upgrade: $out"
+expect_idle "the build after the upgrade" "$(rebuild)"
 
-echo "-- a failing hdrgen fails the build and leaves rename.h as it was"
+echo "-- a hdrgen that fails or cannot start fails the build and leaves rename.h as it was"
 cp "$rename" "$work/rename.before"
-printf '#!/bin/sh\necho "#define partial"\necho "hdrgen: write error: No space left on device" >&2\nexit 255\n' \
-  >"$work/prefix/bin/hdrgen"
-touch "$work/prefix/bin/hdrgen"
-if out="$(rebuild)"; then fail "the build succeeded with a failing hdrgen: $out"; fi
-echo "$out" | grep -q "No space left on device" || fail "the tool's message was not shown: $out"
-cmp -s "$rename" "$work/rename.before" || fail "rename.h was changed by a failed run"
-[ ! -e "$rename.partial" ] || fail "a partial file was left behind"
-echo "consumer_test: passed"
+failing_tool "$tools/hdrgen"
+foreign_tool "$tools/hdrgen.previous" "$work/foreign"
+for case in "failing:No space left on device" "failing:exit status 255" "foreign:Exec format error" \
+  "not executable:Permission denied"; do
+  case "$case" in
+  foreign:*) cp "$work/foreign" "$tools/hdrgen" ;;
+  not*) chmod -x "$tools/hdrgen" ;;
+  esac
+  if out="$(rebuild)"; then fail "the build succeeded with a ${case%%:*} hdrgen: $out"; fi
+  echo "$out" | tr -s ' \n' ' ' | grep -q "${case#*:}" || fail "a ${case%%:*} hdrgen did not say '${case#*:}': $out"
+  cmp -s "$rename" "$work/rename.before" || fail "rename.h was changed by a ${case%%:*} hdrgen"
+done
+expect_no_temporaries "$work/consumer"
+echo "consumer_test ($generator): passed"

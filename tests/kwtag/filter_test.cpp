@@ -29,7 +29,7 @@ const std::string sinCos = "sin\ncos\n";
 
 // clang-format off
 const Case cases[] = {
-    {"WorkedExample", check::workedKeywords, "_k", check::workedInput, check::workedOutput},
+    {"Sample", check::sampleKeywords, "_k", check::sampleInput, check::sampleOutput},
 
     // Identifiers: whole words, case-sensitive, digits count as word characters.
     {"WholeWordsOnly", sinCos, "_k", "sinh Sin 2sin sin_ _sin x.sin cos;", "sinh Sin 2sin sin_ _sin x.sin_k cos_k;"},
@@ -127,7 +127,8 @@ TEST(FilterLongIdentifiers, ComparedWhole) {
 TEST(KeywordLines, EachLineIsOneListing) {
   const std::string longLine(3000, 'x');
   const KeywordTable keywords = keywordsFromLines("a\na\n\nb\r\n" + longLine + "\nc\r");
-  EXPECT_EQ(keywords.nkeywords(), 6);
+  EXPECT_EQ(keywords.listings(), 6);
+  EXPECT_EQ(keywords.longestKeyword(), longLine.size());
   EXPECT_EQ(keywords.timesListed("a"), 2);
   EXPECT_EQ(keywords.timesListed(""), 1);
   EXPECT_EQ(keywords.timesListed("b"), 1);
@@ -146,9 +147,36 @@ TEST(KeywordLines, ManyKeywordsAllFound) {
   const KeywordTable keywords = keywordsFromLines(file);
   for (int i = 0; i < 5000; ++i) ASSERT_EQ(keywords.timesListed("k" + std::to_string(i)), i % 7 == 0 ? 2 : 1) << i;
   EXPECT_EQ(keywords.timesListed("k5000"), 0);
-  // The slot count stays a power of two at least twice the distinct keywords.
-  EXPECT_GE(keywords.nalloc(), 10000);
-  EXPECT_EQ(keywords.nalloc() & (keywords.nalloc() - 1), 0);
+}
+
+// An input without end, that counts how often it was read.
+class EndlessInput final : public Input {
+ public:
+  std::size_t read(char* buffer, std::size_t size) override {
+    ++reads;
+    for (std::size_t i = 0; i < size; ++i) buffer[i] = "sin cos\n"[i % 8];
+    return size;
+  }
+  int reads = 0;
+};
+
+class FailingSink final : public Sink {
+ public:
+  bool write(std::string_view) override {
+    ++writes;
+    return false;
+  }
+  int writes = 0;
+};
+
+// The filter returns after the first failed write, without reading on: an
+// endless input would otherwise keep it busy for ever.
+TEST(FilterWriteErrors, StopTheCopyAtOnce) {
+  EndlessInput in;
+  FailingSink out;
+  suffixKeywords(in, out, keywordsFromLines("sin\n"), "_k");
+  EXPECT_EQ(out.writes, 1);
+  EXPECT_LE(in.reads, 2);
 }
 
 }  // namespace

@@ -17,9 +17,10 @@
 
 namespace tolva::kwtag::check {
 
-// The worked example of the filter: keywords sin and cos, suffix _k.
-inline constexpr const char* workedKeywords = "sin\ncos\n";
-inline constexpr const char* workedInput =
+// A source that shows each rule of the filter once: keywords sin and cos,
+// suffix _k.
+inline constexpr const char* sampleKeywords = "sin\ncos\n";
+inline constexpr const char* sampleInput =
     "#include \"sin.h\"\n"
     "double sin(double x); /* sin */\n"
     "const char *s = \"sin\", c = 's';\n"
@@ -27,7 +28,7 @@ inline constexpr const char* workedInput =
     "x = y\n"
     "#define sin 1\n"
     "z/*cos*/\n";
-inline constexpr const char* workedOutput =
+inline constexpr const char* sampleOutput =
     "#include \"sin.h\"\n"
     "double sin_k(double x); /* sin */\n"
     "const char *s = \"sin\", c = 's';\n"
@@ -55,7 +56,10 @@ class TextInput final : public Input {
 
 class TextSink final : public Sink {
  public:
-  void write(std::string_view text) override { written.append(text); }
+  bool write(std::string_view text) override {
+    written.append(text);
+    return true;
+  }
   std::string written;
 };
 
@@ -63,7 +67,7 @@ inline std::string filterText(std::string_view text, const KeywordTable& keyword
                               std::size_t piece = std::numeric_limits<std::size_t>::max()) {
   TextInput in(text, piece);
   TextSink out;
-  doit(in, out, keywords, suffix);
+  suffixKeywords(in, out, keywords, suffix);
   return out.written;
 }
 

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -26,15 +30,29 @@ void check(int result, const char* what) {
 }
 
 // Reads both pipes until both are closed, so that neither child stream can
-// block on a full pipe.
-void drain(int outFd, int errFd, std::string& out, std::string& err) {
+// block on a full pipe. Past the deadline, if there is one, the child's
+// process group is killed, which closes the pipes.
+void drain(int outFd, int errFd, std::string& out, std::string& err, pid_t group,
+           std::optional<std::chrono::steady_clock::time_point> deadline) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 0;
   for (const pollfd& fd : fds) open += fd.fd >= 0 ? 1 : 0;
   char buffer[65536];
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int wait = -1;
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        kill(-group, SIGKILL);
+        deadline.reset();
+      } else {
+        wait = static_cast<int>(left.count()) + 1;
+      }
+    }
+    const int ready = poll(fds, 2, wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       fail("poll", errno);
     }
@@ -74,14 +92,23 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
   if (!options.directory.empty())
     check(posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str()), "spawn actions");
 
+  posix_spawnattr_t attributes;
+  check(posix_spawnattr_init(&attributes), "spawn attributes");
+  if (options.timeoutSeconds > 0) {
+    check(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP), "spawn attributes");
+    check(posix_spawnattr_setpgroup(&attributes, 0), "spawn attributes");
+  }
+
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  if (!options.zerothArgument.empty()) args.at(0) = const_cast<char*>(options.zerothArgument.c_str());
   args.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv.at(0).c_str(), &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (outPipe[1] >= 0) close(outPipe[1]);
   close(errPipe[1]);
   if (spawned != 0) {
@@ -91,11 +118,16 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
   }
 
   ProcessResult result;
-  drain(outPipe[0], errPipe[0], result.out, result.err);
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (options.timeoutSeconds > 0)
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  drain(outPipe[0], errPipe[0], result.out, result.err, pid, deadline);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) fail("waitpid", errno);
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0)
+    if (errno != EINTR) fail("wait4", errno);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peakResidentKiB = usage.ru_maxrss;
   return result;
 }
 
@@ -105,7 +137,9 @@ ProcessResult runTool(const std::string& tool, const std::vector<std::string>& a
   return run(argv, options);
 }
 
-ProcessResult shell(const std::string& command) { return run({"/bin/sh", "-c", command}); }
+ProcessResult shell(const std::string& command, const RunOptions& options) {
+  return run({"/bin/sh", "-c", command}, options);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tolva-test-XXXXXX").string();

@@ -10,27 +10,31 @@
 namespace tolva::test {
 
 struct ProcessResult {
-  int status = -1;  // exit status, or 128 + signal number when killed
-  std::string out;  // everything written to standard output
-  std::string err;  // everything written to standard error
+  int status = -1;           // exit status, or 128 + signal number when killed
+  std::string out;           // everything written to standard output
+  std::string err;           // everything written to standard error
+  long peakResidentKiB = 0;  // the most memory the child ever held resident
 };
 
 struct RunOptions {
   std::string stdoutPath;           // when set, standard output goes to this file
   bool closeStdout = false;         // start the child with descriptor 1 closed
   std::filesystem::path directory;  // when set, the child's working directory
+  std::string zerothArgument;       // when set, the child's argv[0] in place of its path
+  int timeoutSeconds = 0;           // when set, the child and its own children are killed after this long
 };
 
 // Runs argv[0] (a path; no search) with the given arguments and collects its
-// output. argv[0] is also passed as the zeroth argument.
+// output. argv[0] is also passed as the zeroth argument, unless the options
+// name another.
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // Runs a tool (a path) with the given arguments; the tool's path is also its
-// zeroth argument.
+// zeroth argument, unless the options name another.
 ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {});
 
-// Runs a command through /bin/sh -c, for pipelines in compile tests.
-ProcessResult shell(const std::string& command);
+// Runs a command through /bin/sh -c, for pipelines and redirections.
+ProcessResult shell(const std::string& command, const RunOptions& options = {});
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.

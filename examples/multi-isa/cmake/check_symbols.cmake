@@ -2,9 +2,12 @@
 # promise is defined exactly once in the library that carries them
 # (verify_symbols.cmake, with nm).
 set(_promises_multi "")
-foreach(bits IN LISTS TOLVA_WIDTHS)
-  list(APPEND _promises_multi "dispatch=${GENERATED}/dispatch/${bits}/dispatch_table.h")
-  foreach(isa IN LISTS TOLVA_ISAS_${bits})
+foreach(width IN LISTS TOLVA_WIDTHS)
+  tolva_width_fields(${width})
+  if(NOT W_SCALABLE)
+    list(APPEND _promises_multi "dispatch=${GENERATED}/dispatch/${width}/dispatch_table.h")
+  endif()
+  foreach(isa IN LISTS TOLVA_ISAS_${width})
     list(APPEND _promises_multi "declarations=${GENERATED}/include/parts/tolva_${isa}.h")
   endforeach()
 endforeach()

@@ -1,37 +1,52 @@
-# tolva_write_isa_support(<folder>): writes, from the tables of isas.cmake,
+# tolva_write_isa_support(<folder>): writes, from the ISA table,
 #  - tolva_begin.h, the head of the public header, which enables each ISA's
 #    part when the compiler targets that ISA;
 #  - isa_support.h and isa_support.c: per width, the best build that the CPU
-#    supports (for the dispatchers and the report), and the names by number.
+#    supports (for the dispatchers and the reports, by cpu.h's test), the
+#    names by number, and TOLVA_FOR_EACH_WIDTH(X), which expands X(<width>)
+#    for every width.
 # isa_support.c is compiled without any ISA flags, so it can run anywhere.
 function(tolva_write_isa_support folder)
   string(CONCAT begin "/* Public header of the Tolva example library, assembled by the build from\n"
             " * the parts that hdrgen writes: one per ISA build, each behind its macro. */\n"
-            "#ifndef TOLVA_H\n#define TOLVA_H\n\n#include <immintrin.h>\n\n"
-            "#ifndef IMPORT\n#define IMPORT\n#endif\n#ifndef CONST\n#define CONST\n#endif\n\n"
+            "#ifndef TOLVA_H\n#define TOLVA_H\n\n")
+  foreach(header IN LISTS TOLVA_VECTOR_HEADERS)
+    string(APPEND begin "#include <${header}>\n")
+  endforeach()
+  string(APPEND begin "\n#ifndef IMPORT\n#define IMPORT\n#endif\n#ifndef CONST\n#define CONST\n#endif\n\n"
             "/* A part is enabled where the compiler targets its ISA; the library's\n"
             " * dispatchers also enable the parts of every build they choose from. */\n")
   string(CONCAT header "/* Which ISA builds the CPU can run. */\n#ifndef TOLVA_ISA_SUPPORT_H\n#define TOLVA_ISA_SUPPORT_H\n\n"
              "extern const char *const tolva_isa_by_id[];\n")
-  set(source "#include <stddef.h>\n\n#include \"isa_support.h\"\n\nconst char *const tolva_isa_by_id[] = {\"none\"")
+  string(CONCAT source "#include <stddef.h>\n\n#include \"cpu.h\"\n#include \"isa_support.h\"\n\n"
+             "const char *const tolva_isa_by_id[] = {\"none\"")
   set(functions "")
-  foreach(bits IN LISTS TOLVA_WIDTHS)
-    list(GET TOLVA_ISAS_${bits} 0 base_isa)
+  set(each_width "")
+  foreach(width IN LISTS TOLVA_WIDTHS)
+    tolva_width_fields(${width})
+    string(APPEND each_width " X(${width})")
+    list(GET TOLVA_ISAS_${width} 0 base_isa)
     tolva_isa_fields(${base_isa})
-    string(APPEND begin "#if defined(${ISA_MACRO}) && !defined(TOLVA_ENABLE_${bits})\n#define TOLVA_ENABLE_${bits}\n#endif\n")
-    list(JOIN TOLVA_ISAS_${bits} " " names)
-    string(APPEND header "\n/* ${bits}-bit builds: ${names} */\n"
-                         "extern const char tolva_width_isas_${bits}[];\n"
-                         "int tolva_best_isa_${bits}(void);               /* position in the list, or -1 */\n"
-                         "const char *tolva_dispatch_isa_${bits}(void);   /* its name, or null */\n")
-    string(APPEND functions "\nconst char tolva_width_isas_${bits}[] = \"${names}\";\n\n"
-                            "int tolva_best_isa_${bits}(void) {\n")
+    if(NOT W_SCALABLE)
+      string(APPEND begin "#if defined(${ISA_MACRO}) && !defined(TOLVA_ENABLE_${width})\n#define TOLVA_ENABLE_${width}\n#endif\n")
+    endif()
+    list(JOIN TOLVA_ISAS_${width} " " names)
+    string(APPEND header "\n/* ${W_LABEL} builds: ${names} */\n"
+                         "extern const char tolva_width_label_${width}[];\n"
+                         "extern const char tolva_width_isas_${width}[];\n"
+                         "int tolva_best_isa_${width}(void);               /* position in the list, or -1 */\n"
+                         "const char *tolva_dispatch_isa_${width}(void);   /* its name, or null */\n")
+    string(APPEND functions "\nconst char tolva_width_label_${width}[] = \"${W_LABEL}\";\n"
+                            "const char tolva_width_isas_${width}[] = \"${names}\";\n\n"
+                            "int tolva_best_isa_${width}(void) {\n")
     set(position 0)
-    foreach(isa IN LISTS TOLVA_ISAS_${bits})
+    foreach(isa IN LISTS TOLVA_ISAS_${width})
       tolva_isa_fields(${isa})
-      string(APPEND begin "#if defined(${ISA_MACRO}) && !defined(${ISA_ENABLE})\n#define ${ISA_ENABLE}\n#endif\n")
+      if(NOT W_SCALABLE)
+        string(APPEND begin "#if defined(${ISA_MACRO}) && !defined(${ISA_ENABLE})\n#define ${ISA_ENABLE}\n#endif\n")
+      endif()
       string(APPEND source ", \"${isa}\"")
-      set(test_${position} "  if (__builtin_cpu_supports(\"${ISA_CPU}\")) return ${position};\n")
+      set(test_${position} "  if (TOLVA_CPU_SUPPORTS(${ISA_CPU})) return ${position};\n")
       math(EXPR position "${position} + 1")
     endforeach()
     # Most capable first.
@@ -39,14 +54,14 @@ function(tolva_write_isa_support folder)
       math(EXPR position "${position} - 1")
       string(APPEND functions "${test_${position}}")
     endwhile()
-    list(JOIN TOLVA_ISAS_${bits} "\", \"" quoted)
-    string(APPEND functions "  return -1;\n}\n\nconst char *tolva_dispatch_isa_${bits}(void) {\n"
+    list(JOIN TOLVA_ISAS_${width} "\", \"" quoted)
+    string(APPEND functions "  return -1;\n}\n\nconst char *tolva_dispatch_isa_${width}(void) {\n"
                             "  static const char *const names[] = {\"${quoted}\"};\n"
-                            "  const int best = tolva_best_isa_${bits}();\n"
+                            "  const int best = tolva_best_isa_${width}();\n"
                             "  return best < 0 ? NULL : names[best];\n}\n")
   endforeach()
   string(APPEND begin "\n")
-  string(APPEND header "\n#endif\n")
+  string(APPEND header "\n#define TOLVA_FOR_EACH_WIDTH(X)${each_width}\n\n#endif\n")
   string(APPEND source "};\n${functions}")
   file(CONFIGURE OUTPUT "${folder}/tolva_begin.h" CONTENT "${begin}" @ONLY)
   file(CONFIGURE OUTPUT "${folder}/isa_support.h" CONTENT "${header}" @ONLY)

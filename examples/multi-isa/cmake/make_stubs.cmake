@@ -4,7 +4,9 @@
 # that the example library has a body for each of them. A stub computes no
 # math: every lane of its result holds the identity of the ISA build that ran
 # (stub_lane(), defined by the including source), so a caller can tell which
-# build served the call.
+# build served the call. A stub of the sincos shape stores that identity as
+# its first result and its argument as its second, so that a caller of the
+# masked wrapper can tell which lanes it stored.
 #
 #   FROM=declarations  the prototype part of the public header: one stub per
 #                      "IMPORT CONST <result> <name>(<types>);"
@@ -78,7 +80,7 @@ elseif(FROM STREQUAL "masked")
       set(sincos_lane "${CMAKE_MATCH_2}")
     elseif(sincos_vector AND line MATCHES "^  ([A-Za-z0-9_]+)\\(a0, s, c\\);$")
       string(APPEND stubs "void ${CMAKE_MATCH_1}(${sincos_vector} a0, ${sincos_lane} *a1, ${sincos_lane} *a2) "
-                          "{ STUB_STORE(a1, ${sincos_vector}, ${sincos_lane}); STUB_STORE(a2, ${sincos_vector}, ${sincos_lane}); }\n")
+                          "{ STUB_STORE(a1, ${sincos_vector}, ${sincos_lane}); STUB_COPY(a2, a0); }\n")
       set(sincos_vector "")
     endif()
   endforeach()
@@ -86,4 +88,6 @@ else()
   message(FATAL_ERROR "make_stubs.cmake: FROM must be declarations or masked")
 endif()
 
-file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "${stubs}" @ONLY)
+# Written on every run, so that the file is newer than what it was made from
+# (a rule that left it alone would run again in every Makefile build).
+file(WRITE "${OUTPUT}" "${stubs}")

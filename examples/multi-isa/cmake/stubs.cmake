@@ -4,8 +4,8 @@
 # types, int32 for the integer vectors, floats otherwise.
 set(_TOLVA_DOUBLE_TYPES vdouble)
 set(_TOLVA_INT_TYPES vint vint2)
-foreach(_bits IN LISTS TOLVA_WIDTHS)
-  tolva_width_fields(${_bits})
+foreach(_width IN LISTS TOLVA_WIDTHS)
+  tolva_width_fields(${_width})
   list(APPEND _TOLVA_DOUBLE_TYPES ${VD} Tolva_${VD}_2)
   list(APPEND _TOLVA_INT_TYPES ${VI} ${VI2})
 endforeach()

@@ -6,10 +6,9 @@
  * (isa_identity_sse2, isa_identity_avx2, ...) and all the builds link into
  * one library. kwtag leaves the preprocessor lines, strings and comments
  * alone. */
-#include "tolva.h"  /* the public header; this ISA's part is enabled by the flags */
-#include "rename.h" /* internal names to this build's exported names (hdrgen) */
-#include "stubs.h"
-#include "vector_ops.h"
+#include "tolva.h"      /* the public header; this ISA's part is enabled by the flags */
+#include "rename.h"     /* internal names to this build's exported names (hdrgen) */
+#include "vector_ops.h" /* the vector types, and the stubs' lane access */
 
 /* Internal helpers: extern, so each ISA's copy needs a name of its own. */
 int isa_identity(void) { return TOLVA_ISA_ID; }

@@ -1,22 +1,25 @@
-/* The example program of the single-ISA variant: the names without ISA part
- * reach the sse2 build directly, through aliases or forwarders. */
+/* The example program of the single-ISA variant, compiled with that ISA's
+ * flags: the names without ISA part reach its build directly, through
+ * aliases or forwarders. */
 #include <stdio.h>
-#include <string.h>
 
+#include "report_names.h"
 #include "tolva.h"
+#include "vector_ops.h"
 
-static int lane(const void* vector) {
-  double value;
-  memcpy(&value, vector, sizeof value);
-  return (int)value;
+static int lane(vdouble v) {
+  double lanes[VECTLENDP];
+  vstoreu_v_p_vd(lanes, v);
+  return (int)lanes[0];
 }
 
 int main(void) {
-  __m128d x = _mm_setzero_pd();
-  __m128d s = Tolva_sind2_u35(x);
-  Tolva___m128d_2 sc = Tolva_sincosd2_u10(x);
-  printf("  Tolva_sind2_u35(x)      served by build %d, %s\n", lane(&s), (const char*)Tolva_getPtrd2(0));
-  printf("  Tolva_sincosd2_u10(x)   served by build %d\n", lane(&sc.x));
-  printf("  Tolva_getIntf4(0)       served by build %d\n", Tolva_getIntf4(0));
+  double zeros[VECTLENDP];
+  for (int lane = 0; lane < VECTLENDP; lane++) zeros[lane] = 0;
+  const vdouble x = vload_vd_p(zeros);
+  printf("  %-24s served by build %d, %s\n", STR(DP(sin, _u35)) "(x)", lane(DP(sin, _u35)(x)),
+         (const char*)DP_UNTAGGED(getPtr)(0));
+  printf("  %-24s served by build %d\n", STR(DP(sincos, _u10)) "(x)", lane(vpair_x(DP(sincos, _u10)(x))));
+  printf("  %-24s served by build %d\n", STR(SP_UNTAGGED(getInt)) "(0)", SP_UNTAGGED(getInt)(0));
   return 0;
 }

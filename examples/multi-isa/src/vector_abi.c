@@ -2,8 +2,7 @@
  * compiled with that ISA's flags: the unmasked vector-ABI functions, as stubs
  * that return this build's identity, and lanegen's masked wrappers and weak
  * aliases of both precisions, which call them. */
-#include "stubs.h"
-#include "vector_ops.h"
+#include "vector_ops.h" /* the vector types, and the stubs' lane access */
 
 #define EXPORT
 #define CONST

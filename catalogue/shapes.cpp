@@ -1,0 +1,29 @@
+#include "shapes.h"
+
+#include <algorithm>
+
+namespace tolva {
+
+bool Prototype::uses(Operand operand) const {
+  return result == operand || std::ranges::find(parameters(), operand) != parameters().end();
+}
+
+bool Prototype::handlesVectors() const {
+  return uses(Operand::vector) || uses(Operand::intVector) || uses(Operand::pair);
+}
+
+const PrototypeShape* shapeOf(const funcSpec& row) {
+  if (row.funcType < 0 || static_cast<std::size_t>(row.funcType) >= prototypeShapes.size()) return nullptr;
+  return &prototypeShapes[static_cast<std::size_t>(row.funcType)];
+}
+
+std::string argumentList(const Prototype& prototype) {
+  std::string list;
+  for (std::size_t i = 0; i < prototype.arity; ++i) {
+    if (i > 0) list += ", ";
+    list += "a" + std::to_string(i);
+  }
+  return list;
+}
+
+}  // namespace tolva

@@ -1,0 +1,43 @@
+# The ISA builds of the example library on x86-64, by vector width. Each line:
+#   isa name, mangled ISA letter, compile flags, CPU feature (as cpu.h's
+#   TOLVA_CPU_SUPPORTS() takes it), compiler macro that shows the ISA.
+# Within a width, list the ISAs from the least to the most capable: the
+# dispatcher picks the last one that the CPU supports.
+
+set(TOLVA_WIDTHS 128 256 512)
+
+# Widths and vector types of each width: double width, single width, vdouble,
+# vfloat, vint (the integer vector of double precision), vint2.
+set(TOLVA_WIDTH_128 2 4 __m128d __m128 __m128i __m128i)
+set(TOLVA_WIDTH_256 4 8 __m256d __m256 __m128i __m256i)
+set(TOLVA_WIDTH_512 8 16 __m512d __m512 __m256i __m512i)
+
+set(TOLVA_ISAS_128 sse2 sse4 avx2128)
+set(TOLVA_ISAS_256 avx avx2)
+set(TOLVA_ISAS_512 avx512f)
+
+#                 letter flags              CPU feature  compiler macro
+set(TOLVA_ISA_sse2    b "-msse2"           sse2         __SSE2__)
+set(TOLVA_ISA_sse4    b "-msse4.1"         sse4.1       __SSE4_1__)
+set(TOLVA_ISA_avx2128 b "-mavx2"          avx2         __AVX2__)
+set(TOLVA_ISA_avx     c "-mavx"            avx          __AVX__)
+set(TOLVA_ISA_avx2    d "-mavx2"          avx2         __AVX2__)
+set(TOLVA_ISA_avx512f e "-mavx512f"        avx512f      __AVX512F__)
+
+# The headers that declare the vector types, for the public header.
+set(TOLVA_VECTOR_HEADERS immintrin.h)
+
+# A library exports each vector-ABI name once: one ISA per mangled letter.
+set(TOLVA_VECTOR_ABI_ISAS sse2 avx avx2 avx512f)
+
+# The vector-ABI builds that a vectorising compiler calls: a loop of sin()
+# compiled with each one's flags calls its functions.
+set(TOLVA_VECTORISER_ISAS sse2 avx avx2 avx512f)
+
+# The single-ISA variant of the library: the names without ISA part alias (or
+# forward to) this build instead of going through a dispatcher.
+set(TOLVA_SINGLE_ISA sse2)
+
+# The CPUs that an emulator runs the programs on, when the build has one
+# (CMAKE_CROSSCOMPILING_EMULATOR): none here, so they run once as they are.
+set(TOLVA_EMULATED_CPUS "")

@@ -1,0 +1,3 @@
+#include "kwtag.h"
+
+int main(int argc, char** argv) { return tolva::kwtagMain(argc, argv, stdout, stderr); }

@@ -1,0 +1,38 @@
+#pragma once
+
+// hdrgen's two headers, one source each: the rename header
+// (rename_header.cpp) and one ISA's part of the public header
+// (prototype_header.cpp). hdrgen.cpp picks one by the argument count.
+
+#include <string>
+#include <string_view>
+
+#include "command.h"
+#include "names.h"
+#include "output.h"
+
+namespace tolva {
+
+// The exported names of one build, as the command line gives them.
+struct BuildNames {
+  const char* prefix;  // the atr prefix of the variant build
+  PerPrecision<const char*> width;
+  const char* isa;  // null when the names carry no ISA part
+
+  [[nodiscard]] std::string name(std::string_view variant, const funcSpec& row, Precision precision,
+                                 std::string_view tag) const {
+    return exportedName(variant, row, precision, width[precision], tag, isa);
+  }
+};
+
+// The atr prefix argument: a lone "-" stands for the empty prefix, which a
+// build system cannot pass.
+[[nodiscard]] const char* atrPrefix(const char* argument);
+
+// From <atr prefix> <DP width> <SP width> [<isa>].
+void emitRenameHeader(Output& out, Arguments args);
+// From <atr prefix> <DP width> <SP width> <vdouble type> <vfloat type>
+// <vint type> <vint2 type> <Macro to enable> [<isa>].
+void emitPrototypeHeader(Output& out, Arguments args);
+
+}  // namespace tolva

@@ -1,0 +1,46 @@
+# Shell functions of the tests that build consumer projects against the
+# installed package (sourced; the test names itself in test_name).
+
+fail() {
+  echo "$test_name: $*" >&2
+  exit 1
+}
+
+# build <build folder>: a parallel build, with its output on standard output.
+build() { cmake --build "$1" --parallel 4 2>&1; }
+
+# Lines by which a build shows that it ran a rule, compiled or linked, under
+# any generator (Makefiles print "Built target" lines even when idle).
+build_work='Generating|Joining|Writing stubs|Checking the symbols|Building C|Linking|meson to capture'
+
+# expect_idle <what> <build output>: the build did nothing.
+expect_idle() {
+  if echo "$2" | grep -Eq "$build_work"; then fail "$1 did work: $2"; fi
+}
+
+# expect_rules_only <what> <build output>: the build reran rules and compiled
+# and linked nothing.
+expect_rules_only() {
+  echo "$2" | grep -Eq 'Generating|Joining|meson to capture' || fail "$1 reran no rule: $2"
+  if echo "$2" | grep -Eq 'Building C|Compiling C|Linking'; then fail "$1 recompiled: $2"; fi
+}
+
+# failing_tool <path>: a tool that prints part of a file, then fails as a
+# full disk makes it fail.
+failing_tool() {
+  printf '#!/bin/sh\necho "#define partial"\necho "hdrgen: write error: No space left on device" >&2\nexit 255\n' >"$1"
+  chmod +x "$1"
+}
+
+# foreign_tool <tool> <path>: a copy of the tool marked as an executable for
+# another machine (ELF machine 2), which the system refuses to run.
+foreign_tool() {
+  cp "$1" "$2"
+  printf '\002\000' | dd of="$2" bs=1 seek=18 conv=notrunc 2>/dev/null
+}
+
+# expect_no_temporaries <folder>: no run left a temporary file behind.
+expect_no_temporaries() {
+  leftovers="$(find "$1" -name '.*.tmp')"
+  [ -z "$leftovers" ] || fail "temporary files were left behind: $leftovers"
+}
