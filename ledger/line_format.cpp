@@ -74,8 +74,9 @@ std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
   } else {
     std::uint64_t x = 0;
     std::memcpy(&x, text, sizeof x);
+    // With bit 5 set, 'A' to 'F' are 'a' to 'f', and no other byte is.
     const std::uint64_t digits =
-        bytesBetween(x, '0' - 1, '9' + 1) | bytesBetween(x, 'A' - 1, 'F' + 1) | bytesBetween(x, 'a' - 1, 'f' + 1);
+        bytesBetween(x, '0' - 1, '9' + 1) | bytesBetween(x | 0x2020202020202020ULL, 'a' - 1, 'f' + 1);
     const std::uint64_t others = ~digits & 0x8080808080808080ULL;
     const std::size_t count = others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
     if (count == 0) return 0;
@@ -161,6 +162,24 @@ std::optional<ParsedEntry> parse(Text& text) {
   }
 }
 
+// The text after the tag as a save writes it: " ", one to sixteen digits,
+// " : ", a value of characters that are neither white space nor NUL, and the
+// line end. Such a line reads the same as parse() reads it, only faster, and
+// nearly every line of a map is one; anything else is for parse().
+std::optional<ParsedEntry> parseAsWritten(std::string_view line) {
+  if (line.size() < 1 + 8 + 8 || line[0] != ' ') return std::nullopt;  // room for two blocks of digits
+  std::uint64_t key = 0;
+  std::size_t digits = appendEightDigits(line.data() + 1, key);
+  if (digits == 8) digits += appendEightDigits(line.data() + 9, key);
+  const std::size_t valueStart = 1 + digits + 3;
+  if (digits == 0 || line.size() <= valueStart || (digits == 16 && isHexDigit(line[17])) || line[1 + digits] != ' ' ||
+      line[2 + digits] != ':' || line[3 + digits] != ' ')
+    return std::nullopt;
+  const std::string_view value = line.substr(valueStart, line.size() - valueStart - (line.ends_with('\n') ? 1 : 0));
+  if (value.empty() || !std::all_of(value.begin(), value.end(), isValueChar)) return std::nullopt;
+  return ParsedEntry{key, value};
+}
+
 }  // namespace
 
 std::optional<std::string> lineTag(std::string_view prefix) {
@@ -185,6 +204,7 @@ void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t k
 
 std::optional<ParsedEntry> parseEntry(LineReader& reader) {
   if (const std::optional<std::string_view> line = reader.heldRest()) {
+    if (const std::optional<ParsedEntry> entry = parseAsWritten(*line)) return entry;
     HeldText text(*line);
     return parse(text);
   }
