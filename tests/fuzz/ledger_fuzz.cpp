@@ -2,7 +2,8 @@
 // saved back and loaded again: the map must come back equal, and the maps of
 // the other prefixes must not change. The rounds run on the real file
 // system, and again with reads and writes cut into pieces of a few bytes, so
-// that lines and values cross the reader's blocks.
+// that lines and values cross the reader's blocks; the entries read both
+// ways must be the same.
 
 #include <tolva/ledger.h>
 #include <unistd.h>
@@ -114,5 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   piecemeal.readLimit = piecemeal.writeLimit = size == 0 ? 1 : 1 + data[0] % 7;
   files = &piecemeal;
   roundTrips(work, data, size, {headers[size % std::size(headers)]});
+  // Lines read whole and lines read in pieces go different ways through the
+  // parser; both must read the same entries.
+  for (const char* prefix : prefixes) {
+    work.write(data, size);
+    files = &tolva::ledger::systemFileSystem();
+    const auto whole = loadEntries(work.path(), prefix, "", nullptr);
+    files = &piecemeal;
+    if (loadEntries(work.path(), prefix, "", nullptr) != whole) std::abort();
+  }
   return 0;
 }
