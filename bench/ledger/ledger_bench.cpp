@@ -207,15 +207,17 @@ double timed(const std::function<bool()>& run) {
   return succeeded ? time.count() : -1;
 }
 
-// cp of the map file; with sync, followed by an fsync of the copy, as a save
-// syncs what it wrote.
-bool copyFile(const FileFixture& f, bool sync) {
-  if (runChild({"/bin/cp", f.file, f.copy}) != 0) return false;
-  if (!sync) return true;
+bool syncCopy(const FileFixture& f) {
   const int fd = open(f.copy.c_str(), O_WRONLY | O_CLOEXEC);
   const bool synced = fd >= 0 && fsync(fd) == 0;
   if (fd >= 0) close(fd);
   return synced;
+}
+
+// cp of the map file; with sync, followed by an fsync of the copy, as a save
+// syncs what it wrote.
+bool copyFile(const FileFixture& f, bool sync) {
+  return runChild({"/bin/cp", f.file, f.copy}) == 0 && (!sync || syncCopy(f));
 }
 
 struct FileRound {
@@ -234,6 +236,9 @@ FileRound fileRound(FileFixture& f) {
   });
   if (loaded != nullptr) freeMap(loaded);
   round.copy = timed([&] { return copyFile(f, false); });
+  // Not in the time of cp, nor in that of the next save, whose sync would
+  // otherwise write the copy out too.
+  if (!syncCopy(f)) round.copy = -1;
   return round;
 }
 
