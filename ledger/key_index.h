@@ -20,13 +20,21 @@ class KeyIndex {
  public:
   static constexpr std::size_t absent = SIZE_MAX;
 
+  // The slot that holds the key, or else the free slot where it would go;
+  // absent while the table is not allocated.
+  [[nodiscard]] std::size_t probe(std::uint64_t key) const {
+    if (slots_ == nullptr) return absent;
+    std::size_t i = home(key);
+    while (slots_[i].place != freePlace && slots_[i].key != key) i = next(i);
+    return i;
+  }
+
+  [[nodiscard]] bool holds(std::size_t slot) const { return slot != absent && slots_[slot].place != freePlace; }
+
   // The slot that holds the key, or absent.
   [[nodiscard]] std::size_t find(std::uint64_t key) const {
-    if (slots_ == nullptr) return absent;
-    for (std::size_t i = home(key);; i = next(i)) {
-      if (slots_[i].place == freePlace) return absent;
-      if (slots_[i].key == key) return i;
-    }
+    const std::size_t slot = probe(key);
+    return holds(slot) ? slot : absent;
   }
 
   // Starts fetching the memory where the key is or would be, for a lookup
@@ -45,10 +53,12 @@ class KeyIndex {
   [[nodiscard]] std::uint32_t position(std::size_t slot) const { return slots_[slot].place - 1; }
   void setPosition(std::size_t slot, std::uint32_t position) { slots_[slot].place = position + 1; }
 
+  [[nodiscard]] bool hasRoomForOne() const { return (used_ + 1) * 4 <= capacity() * 3; }
+
   // Makes room for one more key; false (and the index unchanged) when memory
-  // runs out.
+  // runs out. A slot that probe() found before is no longer valid after.
   [[nodiscard]] bool reserveOne() {
-    if ((used_ + 1) * 4 <= capacity() * 3) return true;
+    if (hasRoomForOne()) return true;
     return rehash(capacity() == 0 ? minCapacity : capacity() * 2);
   }
 
@@ -60,11 +70,10 @@ class KeyIndex {
     return wanted == capacity() || rehash(wanted);
   }
 
-  // Adds a key that is absent; reserveOne must have succeeded before.
-  void insert(std::uint64_t key, char* value, std::uint32_t position) {
-    std::size_t i = home(key);
-    while (slots_[i].place != freePlace) i = next(i);
-    slots_[i] = {key, value, position + 1};
+  // Adds an absent key in the free slot that probe() found for it, in a
+  // table with room for one more.
+  void fill(std::size_t slot, std::uint64_t key, char* value, std::uint32_t position) {
+    slots_[slot] = {key, value, position + 1};
     ++used_;
   }
 
@@ -98,6 +107,14 @@ class KeyIndex {
   };
   static constexpr std::uint32_t freePlace = 0;
   static constexpr std::size_t minCapacity = 16;
+
+  // Adds a key that is absent, in a table with room for it.
+  void insert(std::uint64_t key, char* value, std::uint32_t position) {
+    std::size_t i = home(key);
+    while (slots_[i].place != freePlace) i = next(i);
+    slots_[i] = {key, value, position + 1};
+    ++used_;
+  }
 
   [[nodiscard]] std::size_t capacity() const { return slots_ == nullptr ? 0 : mask_ + 1; }
   [[nodiscard]] std::size_t next(std::size_t i) const { return (i + 1) & mask_; }

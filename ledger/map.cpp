@@ -49,18 +49,22 @@ T* collect(const Ledger& map, T LedgerEntry::*field) {
 }  // namespace
 
 bool store(Ledger& map, std::uint64_t key, char* value, char*& before) {
-  const std::size_t slot = map.index.find(key);
-  if (slot != KeyIndex::absent) {
+  std::size_t slot = map.index.probe(key);
+  if (map.index.holds(slot)) {
     before = map.index.value(slot);
     map.index.setValue(slot, value);
     entryIn(map, key, slot).value = value;
     return true;
   }
   const int bucket = bucketOf(key);
-  if (map.size == INT_MAX || !makeRoom(map, bucket) || !map.index.reserveOne()) return false;
+  if (map.size == INT_MAX || !makeRoom(map, bucket)) return false;
+  if (!map.index.hasRoomForOne()) {
+    if (!map.index.reserveOne()) return false;
+    slot = map.index.probe(key);  // in the grown table
+  }
   const int position = map.counts[bucket]++;
   map.buckets[bucket][position] = {entryMagic, key, value};
-  map.index.insert(key, value, static_cast<std::uint32_t>(position));
+  map.index.fill(slot, key, value, static_cast<std::uint32_t>(position));
   ++map.size;
   before = nullptr;
   return true;
