@@ -20,19 +20,32 @@ class KeyIndex {
  public:
   static constexpr std::size_t absent = SIZE_MAX;
 
+  // The slot that holds the key, or else the free slot where it would go;
+  // absent while the table is not allocated.
+  [[nodiscard]] std::size_t probe(std::uint64_t key) const {
+    if (slots_ == nullptr) return absent;
+    std::size_t i = home(key);
+    while (slots_[i].place != freePlace && slots_[i].key != key) i = next(i);
+    return i;
+  }
+
+  [[nodiscard]] bool holds(std::size_t slot) const { return slot != absent && slots_[slot].place != freePlace; }
+
   // The slot that holds the key, or absent.
   [[nodiscard]] std::size_t find(std::uint64_t key) const {
-    if (slots_ == nullptr) return absent;
-    for (std::size_t i = home(key);; i = next(i)) {
-      if (slots_[i].place == freePlace) return absent;
-      if (slots_[i].key == key) return i;
-    }
+    const std::size_t slot = probe(key);
+    return holds(slot) ? slot : absent;
   }
 
   // Starts fetching the memory where the key is or would be, for a lookup
   // that follows a little later.
   void prefetch(std::uint64_t key) const {
-    if (slots_ != nullptr) __builtin_prefetch(&slots_[home(key)]);
+    if (slots_ == nullptr) return;
+    // A probe for a new key reads on past its home slot, often into the
+    // next cache line.
+    const Slot* first = &slots_[home(key)];
+    __builtin_prefetch(first);
+    __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
   }
 
   [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }
@@ -40,18 +53,27 @@ class KeyIndex {
   [[nodiscard]] std::uint32_t position(std::size_t slot) const { return slots_[slot].place - 1; }
   void setPosition(std::size_t slot, std::uint32_t position) { slots_[slot].place = position + 1; }
 
+  [[nodiscard]] bool hasRoomForOne() const { return (used_ + 1) * 4 <= capacity() * 3; }
+
   // Makes room for one more key; false (and the index unchanged) when memory
-  // runs out.
+  // runs out. A slot that probe() found before is no longer valid after.
   [[nodiscard]] bool reserveOne() {
-    if ((used_ + 1) * 4 <= capacity() * 3) return true;
+    if (hasRoomForOne()) return true;
     return rehash(capacity() == 0 ? minCapacity : capacity() * 2);
   }
 
-  // Adds a key that is absent; reserveOne must have succeeded before.
-  void insert(std::uint64_t key, char* value, std::uint32_t position) {
-    std::size_t i = home(key);
-    while (slots_[i].place != freePlace) i = next(i);
-    slots_[i] = {key, value, position + 1};
+  // Makes room for count keys in all at once; false (and the index
+  // unchanged) when memory runs out.
+  [[nodiscard]] bool reserve(std::size_t count) {
+    std::size_t wanted = capacity() == 0 ? minCapacity : capacity();
+    while (wanted / 4 * 3 < count) wanted *= 2;
+    return wanted == capacity() || rehash(wanted);
+  }
+
+  // Adds an absent key in the free slot that probe() found for it, in a
+  // table with room for one more.
+  void fill(std::size_t slot, std::uint64_t key, char* value, std::uint32_t position) {
+    slots_[slot] = {key, value, position + 1};
     ++used_;
   }
 
@@ -85,6 +107,14 @@ class KeyIndex {
   };
   static constexpr std::uint32_t freePlace = 0;
   static constexpr std::size_t minCapacity = 16;
+
+  // Adds a key that is absent, in a table with room for it.
+  void insert(std::uint64_t key, char* value, std::uint32_t position) {
+    std::size_t i = home(key);
+    while (slots_[i].place != freePlace) i = next(i);
+    slots_[i] = {key, value, position + 1};
+    ++used_;
+  }
 
   [[nodiscard]] std::size_t capacity() const { return slots_ == nullptr ? 0 : mask_ + 1; }
   [[nodiscard]] std::size_t next(std::size_t i) const { return (i + 1) & mask_; }

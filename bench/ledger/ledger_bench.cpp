@@ -1,23 +1,27 @@
 // The ledger map and its file, measured in one run against the references
 // they must keep up with: std::unordered_map<uint64_t, char*> for put, get
-// and remove, and cp of the same file for save and load. After the table the
-// ratios are printed beside their targets, with the peak memory of a process
-// that only loads the file.
+// and remove, cp of the same file for a load, and cp with an fsync of the
+// copy for a save (which syncs what it writes). After the table the ratios
+// are printed beside their targets, then the file's, then the peak memory of
+// a process that only loads the file.
 //
 //   ledger_bench [--benchmark_... flags]   (five repetitions unless told otherwise)
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <tolva/ledger.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -190,30 +194,57 @@ FileFixture& fileFixture() {
   return fixture;
 }
 
-void saveFile(benchmark::State& state) {
-  FileFixture& f = fileFixture();
-  for (auto _ : state)
-    if (Ledger_save(f.map, f.file.c_str(), filePrefix, fileHeader) != 0) state.SkipWithError("save failed");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
+// The file's operations are measured in rounds of one run of each, in turn,
+// so that the other work of a shared machine weighs on an operation and its
+// reference alike; a ratio is the median of the rounds' ratios.
+constexpr int fileRounds = 9;
+
+// The time of one run in milliseconds; negative when the run failed.
+double timed(const std::function<bool()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool succeeded = run();
+  const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
+  return succeeded ? time.count() : -1;
 }
 
-void loadFile(benchmark::State& state) {
-  FileFixture& f = fileFixture();
-  for (auto _ : state) {
-    Ledger* map = Ledger_load(f.file.c_str(), filePrefix, fileHeader, 1);
-    state.PauseTiming();
-    if (map == nullptr || static_cast<std::size_t>(Ledger_size(map)) != bigCount) state.SkipWithError("load failed");
-    if (map != nullptr) freeMap(map);
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
+bool syncCopy(const FileFixture& f) {
+  const int fd = open(f.copy.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && fsync(fd) == 0;
+  if (fd >= 0) close(fd);
+  return synced;
 }
 
-void copyFile(benchmark::State& state) {
-  FileFixture& f = fileFixture();
-  for (auto _ : state)
-    if (runChild({"/bin/cp", f.file, f.copy}) != 0) state.SkipWithError("cp failed");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(f.file)));
+// cp of the map file; with sync, followed by an fsync of the copy, as a save
+// syncs what it wrote.
+bool copyFile(const FileFixture& f, bool sync) {
+  return runChild({"/bin/cp", f.file, f.copy}) == 0 && (!sync || syncCopy(f));
+}
+
+struct FileRound {
+  double save, load, copy, copyAndSync;
+};
+
+// Each operation beside its reference.
+FileRound fileRound(FileFixture& f) {
+  FileRound round{};
+  round.save = timed([&] { return Ledger_save(f.map, f.file.c_str(), filePrefix, fileHeader) == 0; });
+  round.copyAndSync = timed([&] { return copyFile(f, true); });
+  Ledger* loaded = nullptr;
+  round.load = timed([&] {
+    loaded = Ledger_load(f.file.c_str(), filePrefix, fileHeader, 1);
+    return loaded != nullptr && static_cast<std::size_t>(Ledger_size(loaded)) == bigCount;
+  });
+  if (loaded != nullptr) freeMap(loaded);
+  round.copy = timed([&] { return copyFile(f, false); });
+  // Not in the time of cp, nor in that of the next save, whose sync would
+  // otherwise write the copy out too.
+  if (!syncCopy(f)) round.copy = -1;
+  return round;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 // The name as registered, without the "/real_time" that the library adds.
@@ -261,6 +292,10 @@ struct Ratio {
   double target;
 };
 
+void printRatio(const char* what, double value, double target) {
+  std::printf("%-36s %10.2f  <= %5.1f  %s\n", what, value, target, value <= target ? "ok" : "MISSED");
+}
+
 void printRatios(const Recorder& recorder) {
   const std::string big = std::to_string(bigCount), small = std::to_string(oneBucketCount);
   const std::vector<Ratio> ratios = {
@@ -274,17 +309,40 @@ void printRatios(const Recorder& recorder) {
       {"put, one-bucket vs random keys", "put/ledger/one-bucket/" + small, "put/ledger/random/" + small, 1.5},
       {"get, one-bucket vs random keys", "get/ledger/one-bucket/" + small, "get/ledger/random/" + small, 1.5},
       {"remove, one-bucket vs random keys", "remove/ledger/one-bucket/" + small, "remove/ledger/random/" + small, 1.5},
-      {"save vs cp", "file/save", "file/cp", 10},
-      {"load vs cp", "file/load", "file/cp", 10},
   };
   std::printf("\n%-36s %10s  %8s  %s\n", "ratio (time / reference time)", "measured", "target", "");
   for (const Ratio& ratio : ratios) {
     const double measured = recorder.time(ratio.measured), reference = recorder.time(ratio.reference);
-    if (measured < 0 || reference < 0) continue;
-    const double value = measured / reference;
-    std::printf("%-36s %10.2f  <= %5.1f  %s\n", ratio.what, value, ratio.target,
-                value <= ratio.target ? "ok" : "MISSED");
+    if (measured >= 0 && reference >= 0) printRatio(ratio.what, measured / reference, ratio.target);
   }
+}
+
+// The file rounds: the median time of each operation, then its ratios.
+void printFileRatios() {
+  FileFixture& f = fileFixture();
+  std::vector<FileRound> rounds;
+  for (int i = 0; i < fileRounds; ++i) rounds.push_back(fileRound(f));
+  const auto column = [&](double FileRound::*field) {
+    std::vector<double> values;
+    for (const FileRound& round : rounds) values.push_back(round.*field);
+    return values;
+  };
+  const auto ratios = [&](double FileRound::*measured, double FileRound::*reference) {
+    std::vector<double> values;
+    for (const FileRound& round : rounds) values.push_back(round.*measured / round.*reference);
+    return median(values);
+  };
+  for (const FileRound& round : rounds)
+    if (round.save < 0 || round.load < 0 || round.copy < 0 || round.copyAndSync < 0) {
+      std::printf("file rounds: an operation failed\n");
+      return;
+    }
+  std::printf(
+      "\nfile of %zu entries, median of %d rounds: save %.1f ms, load %.1f ms, cp %.1f ms, cp and fsync %.1f ms\n",
+      bigCount, fileRounds, median(column(&FileRound::save)), median(column(&FileRound::load)),
+      median(column(&FileRound::copy)), median(column(&FileRound::copyAndSync)));
+  printRatio("save vs cp and fsync", ratios(&FileRound::save, &FileRound::copyAndSync), 3);
+  printRatio("load vs cp", ratios(&FileRound::load, &FileRound::copy), 4);
 }
 
 // The peak resident memory of this process since it started (VmHWM), in
@@ -375,15 +433,11 @@ int main(int argc, char** argv) {
   registerMapBenchmarks("random", bigCount, false);
   registerMapBenchmarks("random", oneBucketCount, false);
   registerMapBenchmarks("one-bucket", oneBucketCount, true);
-  using FileBenchmark = void (*)(benchmark::State&);
-  const std::pair<const char*, FileBenchmark> fileBenchmarks[] = {
-      {"file/save", saveFile}, {"file/load", loadFile}, {"file/cp", copyFile}};
-  for (const auto& [name, function] : fileBenchmarks)
-    benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
 
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   printRatios(recorder);
+  printFileRatios();
   printLoadMemory();
   benchmark::Shutdown();
   return 0;

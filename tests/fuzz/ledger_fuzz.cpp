@@ -1,6 +1,9 @@
 // Arbitrary bytes as a map file, loaded under several prefixes and headers,
 // saved back and loaded again: the map must come back equal, and the maps of
-// the other prefixes must not change.
+// the other prefixes must not change. The rounds run on the real file
+// system, and again with reads and writes cut into pieces of a few bytes, so
+// that lines and values cross the reader's blocks; the entries read both
+// ways must be the same.
 
 #include <tolva/ledger.h>
 #include <unistd.h>
@@ -9,9 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "map_file.h"
+#include "test_file_system.h"
 
 namespace {
 
@@ -45,9 +52,11 @@ class WorkFile {
   std::string path_;
 };
 
+tolva::ledger::FileSystem* files = &tolva::ledger::systemFileSystem();
+
 // The entries of the map, or none when the load fails; the map is freed.
 std::pair<bool, Entries> loadEntries(const char* file, const char* prefix, const char* header, Ledger** keep) {
-  Ledger* map = Ledger_load(file, prefix, header, 1);
+  Ledger* map = tolva::ledger::loadLedger(*files, file, prefix, header, 1);
   if (map == nullptr) return {false, {}};
   Entries entries;
   std::uint64_t* keys = Ledger_keyArray(map);
@@ -75,11 +84,9 @@ void freeMap(Ledger* map) {
 constexpr const char* prefixes[] = {" sin: avx2 ", "", "cos", "a b\t"};
 constexpr const char* headers[] = {"", "HDR1\n", "H"};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const WorkFile work;
-  for (const char* header : headers) {
+void roundTrips(const WorkFile& work, const std::uint8_t* data, std::size_t size,
+                const std::vector<const char*>& headerSet) {
+  for (const char* header : headerSet) {
     for (std::size_t p = 0; p < std::size(prefixes); ++p) {
       const char* prefix = prefixes[p];
       const char* other = prefixes[(p + 1) % std::size(prefixes)];
@@ -89,11 +96,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!loaded) continue;
       const auto [otherLoaded, otherBefore] = loadEntries(work.path(), other, header, nullptr);
       if (!otherLoaded) std::abort();  // same header, same file
-      if (Ledger_save(map, work.path(), prefix, header) != 0) std::abort();
+      if (tolva::ledger::saveLedger(*files, map, work.path(), prefix, header) != 0) std::abort();
       freeMap(map);
       if (loadEntries(work.path(), prefix, header, nullptr) != std::pair{true, first}) std::abort();
       if (loadEntries(work.path(), other, header, nullptr) != std::pair{true, otherBefore}) std::abort();
     }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const WorkFile work;
+  static tolva::test::TestFileSystem piecemeal;
+  files = &tolva::ledger::systemFileSystem();
+  roundTrips(work, data, size, {std::begin(headers), std::end(headers)});
+  // In pieces, with one of the headers: a few bytes per call are slow.
+  piecemeal.readLimit = piecemeal.writeLimit = size == 0 ? 1 : 1 + data[0] % 7;
+  files = &piecemeal;
+  roundTrips(work, data, size, {headers[size % std::size(headers)]});
+  // Lines read whole and lines read in pieces go different ways through the
+  // parser; both must read the same entries.
+  for (const char* prefix : prefixes) {
+    work.write(data, size);
+    files = &tolva::ledger::systemFileSystem();
+    const auto whole = loadEntries(work.path(), prefix, "", nullptr);
+    files = &piecemeal;
+    if (loadEntries(work.path(), prefix, "", nullptr) != whole) std::abort();
   }
   return 0;
 }

@@ -3,20 +3,31 @@
 // file as it was.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ledger_support.h"
 #include "process.h"
+#include "test_file_system.h"
 
 namespace tolva::test {
 namespace {
@@ -27,13 +38,6 @@ const std::string exampleHeader = "HDR1\n";
 const char* const examplePrefix = " sin: avx2 ";
 const Entries exampleEntries = {{0x1f, "abc"}, {0x12345678, "x"}};
 const std::string exampleLines = "sin;_avx2 :  12345678 : x\nsin;_avx2 :  1f : abc\n";
-
-std::vector<std::string> filesIn(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct SaveCase {
   const char* name;
@@ -57,6 +61,15 @@ TEST_P(Save, WritesTheExpectedBytes) {
   ASSERT_EQ(Ledger_save(map.get(), file.c_str(), c.prefix.c_str(), c.header.c_str()), 0);
   EXPECT_EQ(readFile(file), c.after);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});  // no temporary file left
+  // The same with the old content arriving a few bytes at a time (the long
+  // lines would take a million reads).
+  if (c.before && c.before->size() > 4096) return;
+  if (c.before) writeFile(file, *c.before);
+  if (!c.before) fs::remove(file);
+  TestFileSystem trickle;
+  trickle.readLimit = 3;
+  ASSERT_EQ(ledger::saveLedger(trickle, map.get(), file.c_str(), c.prefix.c_str(), c.header.c_str()), 0);
+  EXPECT_EQ(readFile(file), c.after);
 }
 
 const std::string longLine = std::string(3 << 20, 'q') + "sin;_avx2 :  7 : inside\n";
@@ -126,8 +139,12 @@ TEST_P(Load, ReadsTheExpectedEntries) {
   const TempDir dir;
   const std::string file = dir / "map";
   writeFile(file, c.content);
-  for (int doLock : {0, 1}) {
-    const LoadedMap map = load(file, c.prefix.c_str(), c.header.c_str(), doLock);
+  TestFileSystem trickle;  // the file arrives a few bytes at a time
+  trickle.readLimit = 3;
+  for (int doLock : {0, 1, 2}) {
+    if (doLock == 2 && c.content.size() > 4096) break;
+    const LoadedMap map(doLock < 2 ? Ledger_load(file.c_str(), c.prefix.c_str(), c.header.c_str(), doLock)
+                                   : ledger::loadLedger(trickle, file.c_str(), c.prefix.c_str(), c.header.c_str(), 1));
     if (!c.entries) {
       EXPECT_EQ(map, nullptr);
       continue;
@@ -162,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NegativeKeyWrapsAround", "p :  -1 : a\n", "", "p", Entries{{0xffffffffffffffff, "a"}}},
         LoadCase{"LinesThatDoNotParse", "p :  zz : a\np :  1f a\np : \np :  0x : a\n", "", "p", Entries{}},
         LoadCase{"NulEndsTheValue", std::string("p :  1 : ab\0cd\n", 15), "", "p", Entries{{1, "ab"}}},
+        LoadCase{"NulEndsTheLineAnywhere", std::string("p :  1\0 : a\np : \0 2 : b\np :  3 :\0c\np :  4\0", 42), "",
+                 "p", Entries{}},
         LoadCase{"LongValueLoadsWhole", "p :  1 : " + longValue + "\n", "", "p", Entries{{1, longValue}}},
         LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
@@ -303,27 +322,6 @@ TEST(LedgerFileErrors, FullDisk) {
   EXPECT_EQ(filesIn(small.path()), std::vector<std::string>{"map"});
 }
 
-// The directory refuses new files while the map file itself can be opened
-// and locked. Root ignores permission bits, so the save runs in a process
-// that gives up root first.
-TEST(LedgerFileErrors, DirectoryThatCannotBeWritten) {
-  const TempDir dir;
-  const fs::path locked = dir / "locked";
-  fs::create_directory(locked);
-  const std::string file = locked / "map";
-  const std::string before = "cos :  5 : y\n";
-  writeFile(file, before);
-  ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-  const ProcessResult result = run({LEDGER_CLIENT_PATH, "save-unprivileged", file});
-  ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "loaded -1\n");
-  EXPECT_EQ(readFile(file), before);
-  EXPECT_EQ(filesIn(locked), std::vector<std::string>{"map"});
-}
-
 // Memory that runs out: reported through the results, and never a map or a
 // file left half changed.
 TEST(LedgerFileErrors, AddressSpaceUsedUp) {
@@ -340,12 +338,248 @@ TEST(LedgerFileErrors, AddressSpaceUsedUp) {
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"big", "map"}));
 }
 
-TEST(LedgerFileErrors, DirectoryInPlaceOfTheFile) {
+// Runs the body in a child process and returns its exit status; -1 when it
+// did not end within the seconds given (it is killed then).
+int inChild(const std::function<int()>& body, int seconds) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -1;
+}
+
+struct SpecialCase {
+  const char* name;
+  // Makes the node at the path; the errno of the failure when it cannot.
+  std::function<int(const fs::path&)> make;
+  int error;  // the errno of the refusal
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+
+int madeOrErrno(int result) { return result == 0 ? 0 : errno; }
+
+int makeSocket(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int error = bound == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+class SpecialFile : public ::testing::TestWithParam<SpecialCase> {};
+
+// A FIFO would block a load and a save for ever, a device would read
+// without end or be replaced by a regular file: only regular files are map
+// files, and the node stays as it was.
+TEST_P(SpecialFile, IsRefusedAndLeftAsItWas) {
+  const SpecialCase& c = GetParam();
   const TempDir dir;
+  const fs::path node = dir / "node";
+  if (const int error = c.make(node); error != 0) GTEST_SKIP() << "cannot make the node: " << std::strerror(error);
+  struct stat before {};
+  ASSERT_EQ(lstat(node.c_str(), &before), 0);
+  const std::vector<std::string> names = filesIn(dir.path());
+  const int status = inChild(
+      [&] {
+        const BuiltMap map({{1, "a"}});
+        int failures = 0;
+        for (const int doLock : {0, 1}) {
+          errno = 0;
+          failures += Ledger_load(node.c_str(), "p", "", doLock) == nullptr && errno == c.error ? 0 : 1;
+        }
+        errno = 0;
+        failures += Ledger_save(map.get(), node.c_str(), "p", "") == -1 && errno == c.error ? 0 : 1;
+        return failures;
+      },
+      10);
+  EXPECT_EQ(status, 0) << (status < 0 ? "still waiting after 10 s" : "unexpected results");
+  struct stat after {};
+  ASSERT_EQ(lstat(node.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_rdev, before.st_rdev);
+  EXPECT_EQ(filesIn(dir.path()), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialFile,
+    ::testing::Values(
+        SpecialCase{"Fifo", [](const fs::path& p) { return madeOrErrno(mkfifo(p.c_str(), 0666)); }, EINVAL},
+        SpecialCase{"LinkToAFifo",
+                    [](const fs::path& p) {
+                      fs::create_symlink("fifo", p);
+                      return madeOrErrno(mkfifo((p.parent_path() / "fifo").c_str(), 0666));
+                    },
+                    EINVAL},
+        // The null device's numbers; making one needs root.
+        SpecialCase{"CharacterDevice",
+                    [](const fs::path& p) { return madeOrErrno(mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3))); },
+                    EINVAL},
+        SpecialCase{"Directory", [](const fs::path& p) { return madeOrErrno(mkdir(p.c_str(), 0777)); }, EISDIR},
+        SpecialCase{"Socket", makeSocket, EINVAL}),
+    [](const ::testing::TestParamInfo<SpecialCase>& param) { return param.param.name; });
+
+// A signal whose handler does not restart calls (as alarm() is used) ends the
+// wait for the lock: a process that holds the lock for ever, which any
+// process that can read the file can do, cannot hold its callers for ever.
+TEST(LedgerFileLock, SignalEndsTheWait) {
+  const TempDir dir;
+  const std::string file = dir / "map";
+  const std::string before = "p :  1 : a\n";
+  writeFile(file, before);
+  const int holder = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const int status = inChild(
+      [&] {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, nullptr);
+        const BuiltMap map({{2, "b"}});
+        int failures = 0;
+        alarm(1);
+        failures += Ledger_load(file.c_str(), "p", "", 1) == nullptr && errno == EINTR ? 0 : 1;
+        alarm(1);
+        failures += Ledger_save(map.get(), file.c_str(), "p", "") == -1 && errno == EINTR ? 0 : 2;
+        return failures;
+      },
+      10);
+  close(holder);
+  EXPECT_EQ(status, 0) << (status < 0 ? "still waiting after 10 s" : "unexpected results");
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
+}
+
+// A map with a second name keeps it: the save rewrites the file in place
+// rather than split the names into an old file and a new one.
+TEST(LedgerFileInPlace, HardLinkedMapKeepsBothNames) {
+  const TempDir dir;
+  const std::string file = dir / "map", other = dir / "other";
+  writeFile(file, "HDR1\nfree\n");
+  fs::create_hard_link(file, other);
   const BuiltMap map({{1, "a"}});
-  EXPECT_EQ(Ledger_save(map.get(), dir.path().c_str(), "p", ""), -1);
-  EXPECT_EQ(load(dir.path(), "p", ""), nullptr);
-  EXPECT_EQ(load(dir.path(), "p", "", 0), nullptr);
+  ASSERT_EQ(Ledger_save(map.get(), file.c_str(), "p", exampleHeader.c_str()), 0);
+  EXPECT_EQ(readFile(file), "HDR1\nfree\np :  1 : a\n");
+  EXPECT_EQ(readFile(other), "HDR1\nfree\np :  1 : a\n");
+  EXPECT_TRUE(fs::equivalent(file, other));
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"map", "other"}));
+}
+
+// The new file's name fits wherever the map's fits, so the longest names
+// are still replaced whole (a new inode each time), with nothing left over.
+TEST(LedgerFile, LongestNamesAreReplacedWhole) {
+  const TempDir dir;
+  const long nameMax = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+  for (const long length : {nameMax - 12, nameMax - 11, nameMax}) {
+    const std::string name(static_cast<std::size_t>(length), 'n');
+    const std::string file = dir / name;
+    const BuiltMap map({{1, "a"}});
+    ASSERT_EQ(Ledger_save(map.get(), file.c_str(), "p", ""), 0) << length << ": " << std::strerror(errno);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_EQ(Ledger_save(map.get(), file.c_str(), "p", "x"), 0) << length;
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << length << ": rewritten in place";
+    EXPECT_EQ(readFile(file), "xp :  1 : a\n");
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{name});
+    fs::remove(file);
+  }
+}
+
+// Lines far longer than the memory a process has to spare: one of another
+// map, and one of the map's own with a short value and a long rest. Neither
+// is held whole.
+TEST(LedgerFile, LongLinesAreNotHeldWhole) {
+  const TempDir dir;
+  const std::string file = dir / "map";
+  const std::string foreign = "q " + std::string(std::size_t{48} << 20, 'f') + "\n";
+  const std::string own = "p :  1 : v" + std::string(std::size_t{48} << 20, ' ') + "tail\n";
+  writeFile(file, foreign + own);
+  const ProcessResult result = run({LEDGER_CLIENT_PATH, "bounded", file});
+  ASSERT_EQ(result.status, 0) << result.err;
+  if (result.out == "sanitized\n") GTEST_SKIP() << "the sanitizers need an address space without a cap";
+  EXPECT_EQ(result.out, "load v\nsave 0\n");
+  EXPECT_TRUE(readFile(file) == foreign + "p :  2 : two\n");
+}
+
+// The text between the first line that starts with the opening after the
+// heading and the next closing fence.
+std::string fencedBlock(const std::string& text, const std::string& heading, const std::string& opening) {
+  const std::size_t section = text.find(heading);
+  const std::size_t start = text.find(opening, section);
+  if (section == std::string::npos || start == std::string::npos) return "";
+  const std::size_t body = start + opening.size();
+  return text.substr(body, text.find("```\n", body) - body);
+}
+
+// The README's ledger example, compiled as C and as C++ with the warnings
+// its readers might turn on, prints and writes what the README shows.
+TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
+  const std::string readme = readFile(fs::path(TOLVA_SOURCE_DIR) / "README.md");
+  const std::string example = fencedBlock(readme, "## The ledger library", "```c\n");
+  const std::string console = fencedBlock(readme, "## The ledger library", "```console\n");
+  ASSERT_FALSE(example.empty());
+  const std::string expected = console.substr(console.find('\n') + 1);  // after the command line
+  const TempDir dir;
+  writeFile(dir / "example.c", example);
+  const std::string flags = std::string(" -Wall -Wextra -Wwrite-strings -Werror -I") + LEDGER_INCLUDE_DIR + " ";
+  const std::string link = std::string(" ") + LEDGER_LIBRARY + " -lstdc++ " + LEDGER_LINK_FLAGS;
+  const std::string source = shellQuote((dir / "example.c").string());
+  const std::string compilers[] = {
+      std::string(TOLVA_C_COMPILER) + " -std=c99" + flags + source,
+      std::string(TOLVA_CXX_COMPILER) + " -x c++ -std=c++17" + flags + source + " -x none"};
+  for (const std::string& compile : compilers) {
+    fs::remove(dir / "funcs.map");
+    const ProcessResult built = shell(compile + link + " -o " + shellQuote((dir / "a.out").string()) + " 2>&1");
+    ASSERT_EQ(built.status, 0) << compile << "\n" << built.out;
+    EXPECT_EQ(built.out, "") << compile;
+    const ProcessResult ran = shell("cd " + shellQuote(dir.path().string()) + " && ./a.out && cat funcs.map");
+    EXPECT_EQ(ran.status, 0) << compile;
+    EXPECT_EQ(ran.out, expected) << compile;
+  }
+}
+
+// The entry lines read as the C library's scanf reads "%lx : %s": random
+// lines of the characters that matter to it, each under the map's tag.
+TEST(LedgerFile, EntriesReadAsScanfReadsThem) {
+  const std::string alphabet = std::string("0123456789abcdefABCDEFxX+-: \t\v\f\rgz") + std::string(1, '\0');
+  std::mt19937 random(2024);
+  std::string content;
+  std::map<std::uint64_t, std::string> expected;
+  for (int line = 0; line < 5000; ++line) {
+    // A start that reads as a key (of any length, too long ones too) or
+    // not, then random characters.
+    std::string text;
+    if (line % 3 == 0) text.append(" ").append(random() % 20, '0').append(std::to_string(random())).append(" : v");
+    if (line % 3 == 1) {
+      text.append("\t");
+      for (std::size_t i = random() % 21; i > 0; --i) text += alphabet[random() % 22];
+      text.append(line % 2 == 0 ? " : w" : ":");
+    }
+    for (std::size_t i = random() % 40; i > 0; --i) text += alphabet[random() % alphabet.size()];
+    content.append("p : ").append(text).append("\n");
+    unsigned long key = 0;
+    std::vector<char> value(text.size() + 1);
+    if (std::sscanf(text.c_str(), "%lx : %s", &key, value.data()) == 2) expected[key] = value.data();
+  }
+  const TempDir dir;
+  writeFile(dir / "map", content);
+  const LoadedMap map = load(dir / "map", "p", "");
+  ASSERT_NE(map, nullptr);
+  Entries loaded = entriesOf(map.get());
+  std::sort(loaded.begin(), loaded.end());
+  EXPECT_EQ(loaded, Entries(expected.begin(), expected.end()));
+  EXPECT_GT(expected.size(), 1000U);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 //   ledger_client save-sample FILE WHICH COUNT      save one of the sample maps once
 //   ledger_client save-loop FILE COUNT              save the two sample maps in turn until killed
 //   ledger_client save-limited FILE COUNT BYTES     save a sample map under a file-size limit
-//   ledger_client save-unprivileged FILE            save as an unprivileged user (when run as root)
+//   ledger_client load FILE                         load the sample map with the lock; print its size
+//   ledger_client bounded FILE                      load and save with little memory to spare
 //   ledger_client exhaust BIGFILE FILE              load, put and save with the address space nearly used up
 //
 // Prints the results that the test checks; exits non-zero on a broken
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +62,19 @@ int read(const std::string& file, const char* header, const char* prefix, const 
 
 int saveSample(const std::string& file, int which, int count) {
   const BuiltMap map(sampleMap(which, count));
-  return Ledger_save(map.get(), file.c_str(), "sample", "") == 0 ? 0 : 1;
+  if (Ledger_save(map.get(), file.c_str(), "sample", "") == 0) return 0;
+  std::fprintf(stderr, "ledger_client: save: %s\n", std::strerror(errno));
+  return 1;
+}
+
+int loadSample(const std::string& file) {
+  const LoadedMap map = load(file, "sample", "", 1);
+  if (map == nullptr) {
+    std::printf("null: %s\n", std::strerror(errno));
+    return 0;
+  }
+  std::printf("loaded %d\n", Ledger_size(map.get()));
+  return 0;
 }
 
 [[noreturn]] void saveLoop(const std::string& file, int count) {
@@ -76,19 +90,6 @@ int saveLimited(const std::string& file, int count, long bytes) {
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
   const BuiltMap map(sampleMap(0, count));
   std::printf("%d\n", Ledger_save(map.get(), file.c_str(), "sample", ""));
-  return 0;
-}
-
-// Permissions do not bind root, so a root process first becomes "nobody".
-// Prints whether the file could be loaded with the lock, then the result of
-// the save.
-int saveUnprivileged(const std::string& file) {
-  constexpr uid_t nobody = 65534;
-  if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) return 2;
-  const LoadedMap before = load(file, "sample", "", 1);
-  const BuiltMap map(sampleMap(0, 10));
-  std::printf("%s %d\n", before != nullptr ? "loaded" : "unloadable",
-              Ledger_save(map.get(), file.c_str(), "sample", ""));
   return 0;
 }
 
@@ -110,18 +111,27 @@ long addressSpaceKib() {
   return kib;
 }
 
+// Caps the address space at the given MiB above what the process uses.
+// False when that cannot be done, or under the sanitizers, whose shadow
+// memory needs no cap on the address space (the caller then prints
+// "sanitized" and the test is skipped).
+bool capAddressSpace(long mib) {
+  if (sanitized) {
+    std::printf("sanitized\n");
+    return false;
+  }
+  const long used = addressSpaceKib();
+  const rlim_t cap = static_cast<rlim_t>(used + mib * 1024) * 1024;
+  const rlimit limit{cap, cap};
+  return used >= 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 // With the address space capped at 48 MiB above what the process uses: a
 // load too large for it fails as a whole; puts go on until one fails, and the
 // map holds exactly the keys stored before; with no memory left at all, a
 // save fails and leaves the file as it was. Prints one line per step.
 int exhaust(const std::string& bigFile, const std::string& file) {
-  if (sanitized) {
-    std::printf("sanitized\n");  // the sanitizers' shadow memory needs no cap on the address space
-    return 0;
-  }
-  const rlim_t cap = static_cast<rlim_t>(addressSpaceKib() + 48L * 1024) * 1024;
-  const rlimit limit{cap, cap};
-  if (addressSpaceKib() < 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  if (!capAddressSpace(48)) return sanitized ? 0 : 2;
 
   std::printf("load %s\n", load(bigFile, "sample", "") == nullptr ? "null" : "succeeded");
 
@@ -143,6 +153,19 @@ int exhaust(const std::string& bigFile, const std::string& file) {
   return 0;
 }
 
+// With the address space capped at 16 MiB above what the process uses, loads
+// the value of key 1 under prefix "p" and saves a map of one entry, from and
+// into a file whose lines are far longer than that: neither may hold a line
+// of another prefix, nor more of its own lines than the value.
+int bounded(const std::string& file) {
+  if (!capAddressSpace(16)) return sanitized ? 0 : 2;
+  const LoadedMap loaded = load(file, "p", "", 1);
+  std::printf("load %s\n", loaded == nullptr ? std::strerror(errno) : Ledger_get(loaded.get(), 1));
+  const BuiltMap map({{2, "two"}});
+  std::printf("save %d\n", Ledger_save(map.get(), file.c_str(), "p", ""));
+  return 0;
+}
+
 int usage() {
   std::fprintf(stderr, "ledger_client: unknown command line\n");
   return 64;
@@ -160,7 +183,8 @@ int main(int argc, char** argv) {
   if (command == "save-sample" && argc == 5) return saveSample(file, std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "save-loop" && argc == 4) saveLoop(file, std::atoi(argv[3]));
   if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
-  if (command == "save-unprivileged" && argc == 3) return saveUnprivileged(file);
+  if (command == "load" && argc == 3) return loadSample(file);
+  if (command == "bounded" && argc == 3) return bounded(file);
   if (command == "exhaust" && argc == 4) return exhaust(file, argv[3]);
   return usage();
 }

@@ -5,8 +5,11 @@
 
 #include <tolva/ledger.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,6 +61,15 @@ using LoadedMap = std::unique_ptr<Ledger, LoadedMapDeleter>;
 
 inline LoadedMap load(const std::string& file, const char* prefix, const char* header, int doLock = 1) {
   return LoadedMap(Ledger_load(file.c_str(), prefix, header, doLock));
+}
+
+// The names in a directory, sorted: what a save leaves beside the map.
+inline std::vector<std::string> filesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(directory))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // One of two large maps, told apart by every value, for the processes that

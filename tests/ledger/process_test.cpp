@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -22,8 +23,6 @@
 
 namespace tolva::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
   constexpr int writers = 8, rounds = 30;
@@ -98,12 +97,64 @@ TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
     const int which = entries == expected[0] ? 0 : entries == expected[1] ? 1 : -1;
     ASSERT_NE(which, -1) << "kill " << kill << ": neither map, " << entries.size() << " entries";
     ++seen[which];
-    // A killed process cannot remove its temporary file; clear it away.
-    for (const auto& item : fs::directory_iterator(dir.path()))
-      if (item.path().filename() != "map") fs::remove(item.path());
+    // A killed save may leave its new file under its temporary name, which
+    // the next save removes; nothing else.
+    for (const std::string& name : filesIn(dir.path())) EXPECT_TRUE(name == "map" || name == ".map.ledger-new") << name;
   }
+  ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
   RecordProperty("old map", seen[0]);
   RecordProperty("new map", seen[1]);
+}
+
+std::string stracePath() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
+    if (access(path, X_OK) == 0) return path;
+  return "";
+}
+
+// The system calls with which a save reads, locks, writes and replaces the
+// file (and the process starts).
+const char* const saveCalls[] = {"openat",  "newfstatat", "readlinkat", "fstatfs",   "fcntl", "flock",
+                                 "pread64", "pwrite64",   "fallocate",  "ftruncate", "fsync", "fchown",
+                                 "fchmod",  "linkat",     "renameat",   "unlinkat",  "close"};
+
+// strace kills the saver at the n-th call of each of those calls in turn,
+// for every n the save reaches: the file always holds the old map or the
+// new one, and the next save leaves nothing beside it.
+TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
+  const std::string strace = stracePath();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  constexpr int count = 200;
+  const TempDir dir;
+  const std::string file = dir / "map";
+  ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
+  const std::string before = readFile(file);
+  Entries expected[2] = {sampleMap(0, count), sampleMap(1, count)};
+  for (Entries& entries : expected) std::sort(entries.begin(), entries.end());
+  int kills = 0;
+  for (const char* call : saveCalls) {
+    for (int n = 1;; ++n) {
+      writeFile(file, before);
+      // The leak checker of a sanitized build cannot work in a traced
+      // process; leaks are not what this test looks for.
+      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                        "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
+                                        LEDGER_CLIENT_PATH, "save-sample", file, "1", std::to_string(count)});
+      if (killed.status == 0) break;  // the save made fewer such calls
+      ASSERT_EQ(killed.status, 128 + SIGKILL) << call << " " << n << ": " << killed.err;
+      ++kills;
+      const LoadedMap map = load(file, "sample", "");
+      ASSERT_NE(map, nullptr) << call << " " << n;
+      Entries entries = entriesOf(map.get());
+      std::sort(entries.begin(), entries.end());
+      EXPECT_TRUE(entries == expected[0] || entries == expected[1]) << call << " " << n;
+      ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
+      EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << call << " " << n;
+    }
+  }
+  EXPECT_GT(kills, 20);
+  RecordProperty("kills", kills);
 }
 
 }  // namespace

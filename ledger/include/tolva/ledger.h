@@ -58,22 +58,49 @@ char* Ledger_get(const Ledger* map, uint64_t key);
  * Reads the entries of one prefix from a map file into a new map. The file
  * must begin with the bytes of header (an empty header matches any file).
  * With doLock non-zero the file's exclusive lock is held while reading.
- * Returns NULL when the file cannot be opened or read, does not begin with
- * the header, when the prefix holds a line end between other characters, or
- * when memory runs out; nothing is left allocated then.
+ * Returns NULL, with errno set, when the file cannot be opened or read, is
+ * not a regular file (a FIFO, a device, a directory: it is not even read),
+ * does not begin with the header (EINVAL), when the prefix holds a line end between
+ * other characters, or when memory runs out; nothing is left allocated then.
+ * A signal that interrupts the wait for the lock (a handler installed
+ * without SA_RESTART, as for alarm()) ends the wait: NULL, errno EINTR.
+ *
+ * The path is resolved once; a symbolic link in it is followed, except one
+ * in a sticky directory that anyone may write (such as /tmp) that belongs
+ * neither to the caller nor to the directory's owner (NULL, errno EACCES).
  */
 Ledger* Ledger_load(const char* fileName, const char* prefix, const char* header, int doLock);
 
 /*
  * Writes the map under the prefix into the map file, keeping the lines of
  * the file's other prefixes (when the file begins with the header), and
- * creating the file if needed. The file is replaced as a whole, under its
- * lock: a reader, a crash or an error sees the complete old content or the
- * complete new one. Returns 0, or -1 with the file unchanged when it cannot
- * be read, written or replaced, when a value holds a line end (or the prefix
- * one between other characters), or when memory runs out. (A file that did not exist may remain,
- * empty; and if only the final sync of the directory fails, the new content
- * is in place but -1 says it may not survive a power loss.)
+ * creating the file if needed; the file is found as Ledger_load finds it,
+ * and must be a regular file that the caller may write. The save holds the
+ * file's lock throughout (a signal ends the wait for it as above, -1 with
+ * errno EINTR). It writes the new content into a new file beside the map
+ * and renames it over the map: a reader, a crash or an error sees the
+ * complete old content or the complete new one, and the file keeps its
+ * mode, its group and, where the caller may keep it, its owner. A crash
+ * leaves no temporary file that the next save does not remove.
+ *
+ * Where the directory refuses the new file or the rename (the caller may
+ * write the map but not the directory, or the map is another user's in a
+ * sticky directory such as /tmp), where the disk has no room for a second
+ * copy, where the group cannot be kept, or where the map has more than one
+ * name (a hard link), the save rewrites the file in place instead, keeping
+ * its inode and with it every name, owner, group and mode. That rewrite is
+ * not atomic: a crash or an I/O error while it writes can leave a mix of the
+ * old and the new content, and a reader that does not take the lock can see
+ * a partial file. The room for the new content is reserved first where the
+ * file system can, so that a full disk fails it before anything is written.
+ *
+ * Returns 0, or -1 with errno set and the file unchanged when it cannot be
+ * read, written or replaced, when a value holds a line end (or the prefix
+ * one between other characters), or when memory runs out. (A file that did
+ * not exist may remain, empty; if only the final sync of the directory
+ * fails, the new content is in place but -1 says it may not survive a power
+ * loss; and an error during a rewrite in place can leave the file as said
+ * above.)
  *
  * File format: the header, then lines. The line tag of a prefix is the
  * prefix without leading and trailing white space, with every ':' turned

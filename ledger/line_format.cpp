@@ -1,0 +1,304 @@
+#include "line_format.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
+namespace tolva::ledger {
+namespace {
+
+// What each byte is to the parser, by a table (a load parses a million
+// lines): a hexadecimal digit's value, another character of a value, white
+// space of the "C" locale (whatever locale the calling program set), or the
+// NUL byte, which ends the text as it ends a C string.
+constexpr std::uint8_t otherClass = 16, spaceClass = 17, endClass = 18;
+constexpr std::array<std::uint8_t, 256> charClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  classes.fill(otherClass);
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[static_cast<unsigned char>(c)] = spaceClass;
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    classes[static_cast<unsigned char>("0123456789abcdef"[i])] = i;
+    classes[static_cast<unsigned char>("0123456789ABCDEF"[i])] = i;
+  }
+  classes[0] = endClass;
+  return classes;
+}();
+
+std::uint8_t classOf(char c) { return charClasses[static_cast<unsigned char>(c)]; }
+bool isSpace(char c) { return classOf(c) == spaceClass; }
+bool isHexDigit(char c) { return classOf(c) < 16; }
+bool isValueChar(char c) { return classOf(c) <= otherClass; }
+
+// The text of a line from the read position: a line that the reader holds
+// whole is parsed in place; a longer one through the reader, which then
+// holds no more of it than is parsed. Every step stops at a NUL byte, so that
+// nothing after one counts.
+class HeldText {
+ public:
+  explicit HeldText(std::string_view line) : rest_(line) {}
+  [[nodiscard]] std::string_view peek(std::size_t /*count*/) const { return rest_; }
+  void advance(std::size_t count) { rest_.remove_prefix(count); }
+
+ private:
+  std::string_view rest_;
+};
+
+class StreamedText {
+ public:
+  explicit StreamedText(LineReader& reader) : reader_(reader) {}
+  [[nodiscard]] std::string_view peek(std::size_t count) const { return reader_.peek(count); }
+  void advance(std::size_t count) { reader_.advance(count); }
+
+ private:
+  LineReader& reader_;
+};
+
+// The flags (bit 7 of each byte) of the bytes of x that lie strictly
+// between low and high (low < 128, high <= 128), each byte on its own.
+constexpr std::uint64_t bytesBetween(std::uint64_t x, std::uint64_t low, std::uint64_t high) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, sevenBits = ones * 127, highBits = ones * 128;
+  const std::uint64_t seven = x & sevenBits;
+  return (ones * (127 + high) - seven) & ~x & (seven + ones * (127 - low)) & highBits;
+}
+
+// Reads the hexadecimal digits among the eight bytes at text, up to the
+// first byte that is none, onto the end of key; returns how many there were.
+// A key has sixteen digits: eight at a time is what makes a million of them
+// quick to read.
+std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return 0;  // the byte at a time loop reads them
+  } else {
+    std::uint64_t x = 0;
+    std::memcpy(&x, text, sizeof x);
+    // With bit 5 set, 'A' to 'F' are 'a' to 'f', and no other byte is.
+    const std::uint64_t digits =
+        bytesBetween(x, '0' - 1, '9' + 1) | bytesBetween(x | 0x2020202020202020ULL, 'a' - 1, 'f' + 1);
+    const std::uint64_t others = ~digits & 0x8080808080808080ULL;
+    const std::size_t count = others == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(others)) / 8;
+    if (count == 0) return 0;
+    // Each digit's value in its byte ('a' to 'f' and 'A' to 'F' have bit 6
+    // set and 1 to 6 in their low half), the first digit in the top byte,
+    // then the digits' half bytes packed together.
+    std::uint64_t values = (x & 0x0F0F0F0F0F0F0F0FULL) + 9 * ((x >> 6) & 0x0101010101010101ULL);
+    values = __builtin_bswap64(values) >> (8 * (8 - count));
+    values = (values | values >> 4) & 0x00FF00FF00FF00FFULL;
+    values = (values | values >> 8) & 0x0000FFFF0000FFFFULL;
+    values = (values | values >> 16) & 0x00000000FFFFFFFFULL;
+    key = (key << (4 * count)) | values;
+    return count;
+  }
+}
+
+template <typename Text>
+void skipSpace(Text& text) {
+  for (;;) {
+    const std::string_view rest = text.peek(1);
+    std::size_t n = 0;
+    while (n < rest.size() && isSpace(rest[n])) ++n;
+    text.advance(n);
+    if (n < rest.size() || rest.empty()) return;
+  }
+}
+
+// A key as "%lx" reads it, like strtoull in base 16: white space, an
+// optional sign, an optional "0x" before a digit, the digits; a number too
+// large for 64 bits reads as the largest key.
+template <typename Text>
+std::optional<std::uint64_t> readKey(Text& text) {
+  skipSpace(text);
+  const std::string_view start = text.peek(4);  // sign, "0x" and a digit
+  std::size_t i = 0;
+  const bool negative = !start.empty() && start[0] == '-';
+  if (!start.empty() && (start[0] == '-' || start[0] == '+')) ++i;
+  if (start.size() > i + 2 && start[i] == '0' && (start[i + 1] == 'x' || start[i + 1] == 'X') &&
+      isHexDigit(start[i + 2]))
+    i += 2;
+  text.advance(i);
+  std::uint64_t key = 0;
+  std::size_t significant = 0;  // the digits after the leading zeros
+  bool found = false;
+  for (;;) {
+    const std::string_view digits = text.peek(1);
+    const std::size_t size = digits.size();
+    std::size_t n = 0;
+    if (significant == 0)
+      while (n < size && digits[n] == '0') ++n;
+    const std::size_t zeros = n;
+    for (std::size_t run = 8; run == 8 && size - n >= 8; n += run) run = appendEightDigits(digits.data() + n, key);
+    for (std::uint8_t value = 0; n < size && (value = classOf(digits[n])) < 16; ++n) key = key << 4 | value;
+    significant += n - zeros;
+    text.advance(n);
+    found = found || n > 0;
+    if (n < size || size == 0) break;
+  }
+  if (!found) return std::nullopt;
+  if (significant > 16) return UINT64_MAX;
+  return negative ? 0 - key : key;
+}
+
+template <typename Text>
+std::optional<ParsedEntry> parse(Text& text) {
+  const std::optional<std::uint64_t> key = readKey(text);
+  if (!key) return std::nullopt;
+  skipSpace(text);
+  const std::string_view colon = text.peek(1);
+  if (colon.empty() || colon.front() != ':') return std::nullopt;
+  text.advance(1);
+  skipSpace(text);
+  // The value is held whole; the line around it need not be.
+  for (std::size_t want = 64;;) {
+    const std::string_view rest = text.peek(want);
+    std::size_t length = 0;
+    while (length < rest.size() && isValueChar(rest[length])) ++length;
+    if (length < rest.size() || rest.size() < want) {
+      if (length == 0) return std::nullopt;
+      return ParsedEntry{*key, rest.substr(0, length)};
+    }
+    want = rest.size() * 2;
+  }
+}
+
+// The text after the tag as a save writes it: " ", one to sixteen digits,
+// " : ", a value of characters that are neither white space nor NUL, and the
+// line end. Such a line reads the same as parse() reads it, only faster, and
+// nearly every line of a map is one; anything else is for parse().
+std::optional<ParsedEntry> parseAsWritten(std::string_view line) {
+  if (line.size() < 1 + 8 + 8 || line[0] != ' ') return std::nullopt;  // room for two blocks of digits
+  std::uint64_t key = 0;
+  std::size_t digits = appendEightDigits(line.data() + 1, key);
+  if (digits == 8) digits += appendEightDigits(line.data() + 9, key);
+  const std::size_t valueStart = 1 + digits + 3;
+  if (digits == 0 || line.size() <= valueStart || (digits == 16 && isHexDigit(line[17])) || line[1 + digits] != ' ' ||
+      line[2 + digits] != ':' || line[3 + digits] != ' ')
+    return std::nullopt;
+  const std::string_view value = line.substr(valueStart, line.size() - valueStart - (line.ends_with('\n') ? 1 : 0));
+  if (value.empty() || !std::all_of(value.begin(), value.end(), isValueChar)) return std::nullopt;
+  return ParsedEntry{key, value};
+}
+
+}  // namespace
+
+std::optional<std::string> lineTag(std::string_view prefix) {
+  while (!prefix.empty() && isSpace(prefix.front())) prefix.remove_prefix(1);
+  while (!prefix.empty() && isSpace(prefix.back())) prefix.remove_suffix(1);
+  if (prefix.find('\n') != std::string_view::npos) return std::nullopt;
+  std::string tag(prefix);
+  for (char& c : tag) {
+    if (c == ':') c = ';';
+    if (c == ' ') c = '_';
+  }
+  return tag + " : ";
+}
+
+// Put together piece by piece: formatted printing of a million lines would
+// take most of the time of a save.
+void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value) {
+  char digits[16];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), key, 16).ptr;
+  lines.append(tag).append(1, ' ').append(digits, end).append(" : ").append(value).append(1, '\n');
+}
+
+std::optional<ParsedEntry> parseEntry(LineReader& reader) {
+  if (const std::optional<std::string_view> line = reader.heldRest()) {
+    if (const std::optional<ParsedEntry> entry = parseAsWritten(*line)) return entry;
+    HeldText text(*line);
+    return parse(text);
+  }
+  StreamedText text(reader);
+  return parse(text);
+}
+
+std::size_t ioBlockSize(off_t expected) {
+  constexpr std::size_t smallest = 4096, largest = std::size_t{1} << 18;
+  return std::clamp(static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1, smallest, largest);
+}
+
+LineReader::LineReader(FileSystem& fs, int fd, std::size_t block)
+    : fs_(fs), fd_(fd), buffer_(new char[block]), size_(block), block_(block) {}
+
+bool LineReader::consume(std::string_view text) {
+  while (!text.empty()) {
+    if (begin_ == end_ && !fill(0)) return false;
+    const std::size_t n = std::min(text.size(), end_ - begin_);
+    if (std::memcmp(buffer_.get() + begin_, text.data(), n) != 0) return false;
+    begin_ += n;
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
+bool LineReader::nextLine() {
+  if (begin_ == end_ && !fill(0)) return false;
+  findLineEnd(begin_);
+  return true;
+}
+
+std::string_view LineReader::peek(std::size_t count) {
+  while (lineEnd_ == unknown && end_ - begin_ < count) readLineFurther(count);
+  return {buffer_.get() + begin_, (lineEnd_ != unknown ? lineEnd_ : end_) - begin_};
+}
+
+void LineReader::skipRest() {
+  while (lineEnd_ == unknown) {
+    begin_ = end_;
+    readLineFurther(0);
+  }
+  begin_ = lineEnd_;
+}
+
+std::string_view LineReader::take(std::size_t stop) {
+  const std::string_view piece(buffer_.get() + begin_, stop - begin_);
+  begin_ = stop;
+  return piece;
+}
+
+// Moves the unread bytes to the front, makes room for room bytes in all (and
+// a part of a block more) and reads once; false at the end of the file.
+bool LineReader::fill(std::size_t room) {
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    if (lineEnd_ != unknown) lineEnd_ -= begin_;
+    begin_ = 0;
+  }
+  const std::size_t wanted = std::max(room, end_ + block_ / 4);
+  if (size_ < wanted) {
+    const std::size_t larger = std::max(wanted, size_ * 2);
+    std::unique_ptr<char[]> grown(new char[larger]);  // the bytes need no clearing
+    std::memcpy(grown.get(), buffer_.get(), end_);
+    buffer_ = std::move(grown);
+    size_ = larger;
+  }
+  for (;;) {
+    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, size_ - end_, offset_);
+    if (n >= 0) {
+      end_ += static_cast<std::size_t>(n);
+      offset_ += n;
+      return n > 0;
+    }
+    if (errno != EINTR) throwIoError();
+  }
+}
+
+// Reads on in a line whose end is not in the buffer yet; at the end of the
+// file, the line ends there.
+void LineReader::readLineFurther(std::size_t room) {
+  const std::size_t scanned = end_ - begin_;
+  if (!fill(room)) {
+    lineEnd_ = end_;
+    return;
+  }
+  findLineEnd(begin_ + scanned);
+}
+
+void LineReader::findLineEnd(std::size_t from) {
+  const void* newline = std::memchr(buffer_.get() + from, '\n', end_ - from);
+  lineEnd_ =
+      newline == nullptr ? unknown : static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
+}
+
+}  // namespace tolva::ledger

@@ -1,0 +1,152 @@
+// The map in memory: 256 buckets of entries, in the order that callers and
+// stored files see, and the index that finds a key without a scan.
+
+#include "map.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace tolva::ledger {
+namespace {
+
+constexpr std::uint32_t ledgerMagic = 0x8693bd21;
+constexpr std::uint32_t entryMagic = 0xf73130fa;
+constexpr int firstCapacity = 8;
+
+int bucketOf(std::uint64_t key) {
+  const auto low = static_cast<std::uint32_t>(key);
+  return static_cast<int>((low ^ (low >> 8) ^ (low >> 16) ^ (low >> 24)) & 0xff);
+}
+
+LedgerEntry& entryIn(const Ledger& map, std::uint64_t key, std::size_t slot) {
+  return map.buckets[bucketOf(key)][map.index.position(slot)];
+}
+
+// Doubles a full bucket's array; false, with the array as it was, when memory
+// runs out.
+bool makeRoom(Ledger& map, int bucket) {
+  if (map.counts[bucket] < map.capacities[bucket]) return true;
+  const int grown = map.capacities[bucket] > INT_MAX / 2 ? INT_MAX : map.capacities[bucket] * 2;
+  void* array = std::realloc(map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(grown));
+  if (array == nullptr) return false;
+  map.buckets[bucket] = static_cast<LedgerEntry*>(array);
+  map.capacities[bucket] = grown;
+  return true;
+}
+
+// One field of every entry, in enumeration order, in a malloc'd array (of
+// one element at least, so that an empty map does not give null).
+template <typename T>
+T* collect(const Ledger& map, T LedgerEntry::*field) {
+  auto* array = static_cast<T*>(std::malloc(sizeof(T) * static_cast<std::size_t>(map.size > 0 ? map.size : 1)));
+  if (array == nullptr) return nullptr;
+  T* next = array;
+  forEachEntry(map, [&](const LedgerEntry& entry) { *next++ = entry.*field; });
+  return array;
+}
+
+}  // namespace
+
+bool store(Ledger& map, std::uint64_t key, char* value, char*& before) {
+  std::size_t slot = map.index.probe(key);
+  if (map.index.holds(slot)) {
+    before = map.index.value(slot);
+    map.index.setValue(slot, value);
+    entryIn(map, key, slot).value = value;
+    return true;
+  }
+  const int bucket = bucketOf(key);
+  if (map.size == INT_MAX || !makeRoom(map, bucket)) return false;
+  if (!map.index.hasRoomForOne()) {
+    if (!map.index.reserveOne()) return false;
+    slot = map.index.probe(key);  // in the grown table
+  }
+  const int position = map.counts[bucket]++;
+  map.buckets[bucket][position] = {entryMagic, key, value};
+  map.index.fill(slot, key, value, static_cast<std::uint32_t>(position));
+  ++map.size;
+  before = nullptr;
+  return true;
+}
+
+// Each bucket gets the capacity that doubling from 8 would reach for its
+// share of the keys, so that a load does not copy every array a few times.
+bool reserve(Ledger& map, std::size_t count) {
+  if (!map.index.reserve(count)) return false;
+  const std::size_t share = count / bucketCount;
+  int capacity = firstCapacity;
+  while (static_cast<std::size_t>(capacity) < share && capacity <= INT_MAX / 2) capacity *= 2;
+  for (int bucket = 0; bucket < bucketCount; ++bucket) {
+    if (map.capacities[bucket] >= capacity) continue;
+    void* array = std::realloc(map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(capacity));
+    if (array == nullptr) return false;
+    map.buckets[bucket] = static_cast<LedgerEntry*>(array);
+    map.capacities[bucket] = capacity;
+  }
+  return true;
+}
+
+}  // namespace tolva::ledger
+
+using tolva::ledger::bucketCount;
+using tolva::ledger::KeyIndex;
+
+Ledger* initLedger(void) {
+  auto* map = static_cast<Ledger*>(std::calloc(1, sizeof(Ledger)));
+  if (map == nullptr) return nullptr;
+  map->magic = tolva::ledger::ledgerMagic;
+  for (int bucket = 0; bucket < bucketCount; ++bucket) {
+    map->buckets[bucket] = static_cast<LedgerEntry*>(std::malloc(sizeof(LedgerEntry) * tolva::ledger::firstCapacity));
+    if (map->buckets[bucket] == nullptr) {
+      Ledger_dispose(map);
+      return nullptr;
+    }
+    map->capacities[bucket] = tolva::ledger::firstCapacity;
+  }
+  return map;
+}
+
+void Ledger_dispose(Ledger* map) {
+  if (map == nullptr) return;
+  tolva::ledger::forEachEntry(*map, [](LedgerEntry& entry) { entry.magic = 0; });
+  for (LedgerEntry* array : map->buckets) std::free(array);
+  map->index.release();
+  std::free(map);
+}
+
+int Ledger_size(const Ledger* map) { return map->size; }
+
+uint64_t* Ledger_keyArray(const Ledger* map) { return tolva::ledger::collect(*map, &LedgerEntry::key); }
+
+char** Ledger_valueArray(const Ledger* map) { return tolva::ledger::collect(*map, &LedgerEntry::value); }
+
+char* Ledger_get(const Ledger* map, uint64_t key) {
+  const std::size_t slot = map->index.find(key);
+  return slot == KeyIndex::absent ? nullptr : map->index.value(slot);
+}
+
+char* Ledger_put(Ledger* map, uint64_t key, char* value) {
+  if (value == nullptr) return Ledger_remove(map, key);
+  char* before = nullptr;
+  return tolva::ledger::store(*map, key, value, before) ? before : nullptr;
+}
+
+char* Ledger_remove(Ledger* map, uint64_t key) {
+  const std::size_t slot = map->index.find(key);
+  if (slot == KeyIndex::absent) return nullptr;
+  const int bucket = tolva::ledger::bucketOf(key);
+  const std::uint32_t position = map->index.position(slot);
+  LedgerEntry* entries = map->buckets[bucket];
+  char* removed = map->index.value(slot);
+  map->index.erase(slot);
+  const int last = --map->counts[bucket];
+  if (static_cast<int>(position) != last) {
+    entries[position].key = entries[last].key;
+    entries[position].value = entries[last].value;
+    map->index.setPosition(map->index.find(entries[position].key), position);
+  }
+  entries[last].magic = 0;
+  --map->size;
+  return removed;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// The map file's system calls with a test's hand in them: before each call,
+// a callback learns its name and how many calls of that name came before,
+// and may fail it with an errno, change the directory, or end the process;
+// another may change what a stat reports; reads and writes can be cut short.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "file_system.h"
+#include "map_file.h"
+
+namespace tolva::test {
+
+class TestFileSystem : public ledger::FileSystem {
+ public:
+  // Returns the errno to fail the call with, or 0 to let it run.
+  std::function<int(std::string_view call, int earlier)> before;
+  std::function<void(struct stat&)> reported;
+  std::size_t readLimit = 0;   // when not 0, no read returns more bytes
+  std::size_t writeLimit = 0;  // when not 0, no write takes more bytes
+
+  // The calls made so far, by name.
+  [[nodiscard]] int count(const std::string& call) const {
+    const auto found = counts_.find(call);
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+  int openAt(int directory, const char* name, int flags, mode_t mode) override {
+    const char* call = (flags & O_TMPFILE) == O_TMPFILE ? "openUnnamed"
+                       : (flags & O_EXCL) != 0          ? "openNamed"
+                                                        : "openAt";
+    return enter(call) ? -1 : FileSystem::openAt(directory, name, flags, mode);
+  }
+  int statAt(int directory, const char* name, struct stat& status, int flags) override {
+    return enter("statAt") ? -1 : report(FileSystem::statAt(directory, name, status, flags), status);
+  }
+  int stat(int fd, struct stat& status) override {
+    return enter("stat") ? -1 : report(FileSystem::stat(fd, status), status);
+  }
+  int lock(int fd) override { return enter("lock") ? -1 : FileSystem::lock(fd); }
+  ssize_t readAt(int fd, void* buffer, std::size_t size, off_t offset) override {
+    if (readLimit != 0) size = std::min(size, readLimit);
+    return enter("readAt") ? -1 : FileSystem::readAt(fd, buffer, size, offset);
+  }
+  ssize_t writeAt(int fd, const void* buffer, std::size_t size, off_t offset) override {
+    if (writeLimit != 0) size = std::min(size, writeLimit);
+    return enter("writeAt") ? -1 : FileSystem::writeAt(fd, buffer, size, offset);
+  }
+  int allocate(int fd, off_t size) override { return enter("allocate") ? -1 : FileSystem::allocate(fd, size); }
+  int truncate(int fd, off_t size) override { return enter("truncate") ? -1 : FileSystem::truncate(fd, size); }
+  int sync(int fd) override { return enter("sync") ? -1 : FileSystem::sync(fd); }
+  int changeOwner(int fd, uid_t owner, gid_t group) override {
+    return enter("changeOwner") ? -1 : FileSystem::changeOwner(fd, owner, group);
+  }
+  int changeMode(int fd, mode_t mode) override { return enter("changeMode") ? -1 : FileSystem::changeMode(fd, mode); }
+  int linkUnnamed(int fd, int directory, const char* name) override {
+    return enter("linkUnnamed") ? -1 : FileSystem::linkUnnamed(fd, directory, name);
+  }
+  int renameAt(int directory, const char* from, const char* to) override {
+    return enter("renameAt") ? -1 : FileSystem::renameAt(directory, from, to);
+  }
+  int unlinkAt(int directory, const char* name) override {
+    return enter("unlinkAt") ? -1 : FileSystem::unlinkAt(directory, name);
+  }
+
+ private:
+  // True, with errno set, when the call is to fail.
+  bool enter(const std::string& call) {
+    const int earlier = counts_[call]++;
+    const int error = before ? before(call, earlier) : 0;
+    if (error == 0) return false;
+    errno = error;
+    return true;
+  }
+
+  int report(int result, struct stat& status) const {
+    if (result == 0 && reported) reported(status);
+    return result;
+  }
+
+  std::map<std::string, int> counts_;
+};
+
+// Fails the given call (its first one when nth is 1) with the errno.
+struct Fault {
+  std::string call;
+  int nth;
+  int error;
+};
+
+inline std::function<int(std::string_view, int)> failing(std::vector<Fault> faults) {
+  return [faults = std::move(faults)](std::string_view call, int earlier) {
+    for (const Fault& fault : faults)
+      if (fault.call == call && fault.nth == earlier + 1) return fault.error;
+    return 0;
+  };
+}
+
+}  // namespace tolva::test
