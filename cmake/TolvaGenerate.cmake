@@ -196,55 +196,8 @@ function(_tolva_finish_rules)
   endforeach()
 endfunction()
 
-function(tolva_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 GEN "" "OUTPUT;TOOL;TARGET" "ARGS;DEPENDS")
-  if(NOT GEN_OUTPUT OR NOT GEN_TOOL)
-    message(FATAL_ERROR "tolva_generate: OUTPUT and TOOL are required")
-  endif()
-  if(NOT GEN_TOOL IN_LIST _TOLVA_TOOLS)
-    message(FATAL_ERROR "tolva_generate: unknown tool '${GEN_TOOL}'")
-  endif()
-  # A CMake list cannot carry empty elements to the command line.
-  foreach(arg IN LISTS GEN_ARGS)
-    if(arg STREQUAL "")
-      message(FATAL_ERROR "tolva_generate(${GEN_OUTPUT}): an empty argument for ${GEN_TOOL} cannot be passed "
-                          "(hdrgen takes \"-\" for an empty prefix)")
-    endif()
-  endforeach()
-  _tolva_check_tools()
-
-  if(TOLVA_HOST_TOOLS_DIR)
-    set(tool "${TOLVA_HOST_TOOLS_DIR}/${GEN_TOOL}")
-    set(tool_dependency "${tool}")
-  else()
-    set(tool "$<TARGET_FILE:Tolva::${GEN_TOOL}>")
-    set(tool_dependency Tolva::${GEN_TOOL} "${tool}")
-  endif()
-  cmake_path(ABSOLUTE_PATH GEN_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
-  _tolva_add_rule(tolva_generate "${output}" "Generating ${GEN_OUTPUT} (${GEN_TOOL})"
-    COMMAND "${tool}" ${GEN_ARGS}
-    DEPENDS ${tool_dependency} ${GEN_DEPENDS}
-    TARGET ${GEN_TARGET})
-endfunction()
-
-function(tolva_concatenate)
-  cmake_parse_arguments(PARSE_ARGV 0 CAT "" "OUTPUT;TARGET" "INPUTS")
-  if(NOT CAT_OUTPUT OR NOT CAT_INPUTS)
-    message(FATAL_ERROR "tolva_concatenate: OUTPUT and INPUTS are required")
-  endif()
-  cmake_path(ABSOLUTE_PATH CAT_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
-  set(inputs "")
-  foreach(input IN LISTS CAT_INPUTS)
-    cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
-    list(APPEND inputs "${input}")
-  endforeach()
-  _tolva_add_rule(tolva_concatenate "${output}" "Joining ${CAT_OUTPUT}"
-    COMMAND "${CMAKE_COMMAND}" -E cat ${inputs}
-    DEPENDS ${inputs}
-    TARGET ${CAT_TARGET})
-endfunction()
-
-# Parses the named arguments of a wrapper and fails on any that is missing.
+# Parses the named arguments of a rule (each also takes TARGET <name>) and fails
+# on any that is missing or unknown.
 macro(_tolva_parse_required wrapper options one_value multi_value required)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "${options}" "${one_value};TARGET" "${multi_value}")
   foreach(name IN ITEMS OUTPUT ${required})
@@ -256,6 +209,48 @@ macro(_tolva_parse_required wrapper options one_value multi_value required)
     message(FATAL_ERROR "${wrapper}: unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
 endmacro()
+
+function(tolva_generate)
+  _tolva_parse_required(tolva_generate "" "OUTPUT;TOOL" "ARGS;DEPENDS" "TOOL")
+  if(NOT ARG_TOOL IN_LIST _TOLVA_TOOLS)
+    message(FATAL_ERROR "tolva_generate: unknown tool '${ARG_TOOL}'")
+  endif()
+  # A CMake list cannot carry empty elements to the command line.
+  foreach(arg IN LISTS ARG_ARGS)
+    if(arg STREQUAL "")
+      message(FATAL_ERROR "tolva_generate(${ARG_OUTPUT}): an empty argument for ${ARG_TOOL} cannot be passed "
+                          "(hdrgen takes \"-\" for an empty prefix)")
+    endif()
+  endforeach()
+  _tolva_check_tools()
+
+  if(TOLVA_HOST_TOOLS_DIR)
+    set(tool "${TOLVA_HOST_TOOLS_DIR}/${ARG_TOOL}")
+    set(tool_dependency "${tool}")
+  else()
+    set(tool "$<TARGET_FILE:Tolva::${ARG_TOOL}>")
+    set(tool_dependency Tolva::${ARG_TOOL} "${tool}")
+  endif()
+  cmake_path(ABSOLUTE_PATH ARG_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
+  _tolva_add_rule(tolva_generate "${output}" "Generating ${ARG_OUTPUT} (${ARG_TOOL})"
+    COMMAND "${tool}" ${ARG_ARGS}
+    DEPENDS ${tool_dependency} ${ARG_DEPENDS}
+    TARGET ${ARG_TARGET})
+endfunction()
+
+function(tolva_concatenate)
+  _tolva_parse_required(tolva_concatenate "" "OUTPUT" "INPUTS" "INPUTS")
+  cmake_path(ABSOLUTE_PATH ARG_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
+  set(inputs "")
+  foreach(input IN LISTS ARG_INPUTS)
+    cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND inputs "${input}")
+  endforeach()
+  _tolva_add_rule(tolva_concatenate "${output}" "Joining ${ARG_OUTPUT}"
+    COMMAND "${CMAKE_COMMAND}" -E cat ${inputs}
+    DEPENDS ${inputs}
+    TARGET ${ARG_TARGET})
+endfunction()
 
 function(tolva_rename_header)
   _tolva_parse_required(tolva_rename_header "" "OUTPUT;PREFIX;DP_WIDTH;SP_WIDTH;ISA" "" "PREFIX;DP_WIDTH;SP_WIDTH")
