@@ -21,7 +21,8 @@ std::string argumentList(const Prototype& prototype) {
   std::string list;
   for (std::size_t i = 0; i < prototype.arity; ++i) {
     if (i > 0) list += ", ";
-    list += "a" + std::to_string(i);
+    list += 'a';
+    list += std::to_string(i);
   }
   return list;
 }
