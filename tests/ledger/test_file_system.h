@@ -17,6 +17,7 @@
 
 #include "file_system.h"
 #include "map_file.h"
+#include "replace.h"
 
 namespace tolva::test {
 
