@@ -13,7 +13,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tolva::ledger {
 
@@ -53,10 +56,19 @@ class FileSystem {
   virtual int linkUnnamed(int fd, int directory, const char* name);
   virtual int renameAt(int directory, const char* from, const char* to);
   virtual int unlinkAt(int directory, const char* name);
+  // The names in the directory (readdir), "." and ".." left out.
+  virtual int listNames(int directory, std::vector<std::string>& names);
 };
 
 // The real system calls.
 FileSystem& systemFileSystem();
+
+// Reads size bytes at the offset, however many reads that takes; false when
+// the file ends first.
+bool readExactly(FileSystem& fs, int fd, char* buffer, std::size_t size, off_t offset);
+
+// Writes the bytes at the offset, however many writes that takes.
+void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset);
 
 // A descriptor, closed through its file system when the object goes.
 class UniqueFd {

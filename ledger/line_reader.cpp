@@ -10,8 +10,14 @@ std::size_t ioBlockSize(off_t expected) {
   return std::clamp(static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1, smallest, largest);
 }
 
-LineReader::LineReader(FileSystem& fs, int fd, std::size_t block)
-    : fs_(fs), fd_(fd), buffer_(new char[block]), size_(block), block_(block) {}
+LineReader::LineReader(FileSystem& fs, int fd, Extent content)
+    : fs_(fs),
+      fd_(fd),
+      offset_(content.begin),
+      limit_(content.end),
+      buffer_(new char[ioBlockSize(content.size())]),
+      size_(ioBlockSize(content.size())),
+      block_(size_) {}
 
 bool LineReader::consume(std::string_view text) {
   while (!text.empty()) {
@@ -27,6 +33,12 @@ bool LineReader::consume(std::string_view text) {
 bool LineReader::nextLine() {
   if (begin_ == end_ && !fill(0)) return false;
   findLineEnd(begin_);
+  // No map's tag begins with the fence's first character: for nearly every
+  // line, that one comparison tells.
+  if (buffer_[begin_] == fenceLine.front() && peek(fenceLine.size()) == fenceLine) {
+    stoppedAtFence_ = true;
+    return false;
+  }
   return true;
 }
 
@@ -50,7 +62,7 @@ std::string_view LineReader::take(std::size_t stop) {
 }
 
 // Moves the unread bytes to the front, makes room for room bytes in all (and
-// a part of a block more) and reads once; false at the end of the file.
+// a part of a block more) and reads once; false at the end of the content.
 bool LineReader::fill(std::size_t room) {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -58,6 +70,7 @@ bool LineReader::fill(std::size_t room) {
     if (lineEnd_ != unknown) lineEnd_ -= begin_;
     begin_ = 0;
   }
+  if (offset_ >= limit_) return false;
   const std::size_t wanted = std::max(room, end_ + block_ / 4);
   if (size_ < wanted) {
     const std::size_t larger = std::max(wanted, size_ * 2);
@@ -66,8 +79,9 @@ bool LineReader::fill(std::size_t room) {
     buffer_ = std::move(grown);
     size_ = larger;
   }
+  const auto left = static_cast<std::size_t>(limit_ - offset_);
   for (;;) {
-    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, size_ - end_, offset_);
+    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, std::min(size_ - end_, left), offset_);
     if (n >= 0) {
       end_ += static_cast<std::size_t>(n);
       offset_ += n;
@@ -78,7 +92,7 @@ bool LineReader::fill(std::size_t room) {
 }
 
 // Reads on in a line whose end is not in the buffer yet; at the end of the
-// file, the line ends there.
+// content, the line ends there.
 void LineReader::readLineFurther(std::size_t room) {
   const std::size_t scanned = end_ - begin_;
   if (!fill(room)) {

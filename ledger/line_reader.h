@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "layout.h"
 
 namespace tolva::ledger {
 
@@ -19,19 +20,23 @@ namespace tolva::ledger {
 // given size: the whole of a small file, a bounded block of a large one.
 std::size_t ioBlockSize(off_t expected);
 
-// Reads a descriptor from its start through the file system, in blocks: the
-// header bytes, then lines. Of the current line, only what peek asks for is
-// held; the rest can be skipped or copied through in pieces.
+// Reads a file's content (layout.h) through the file system, in blocks: the
+// header bytes, then lines, up to the end of the content or a fence. Of the
+// current line, only what peek asks for is held; the rest can be skipped or
+// copied through in pieces.
 class LineReader {
  public:
-  LineReader(FileSystem& fs, int fd, std::size_t block);
+  LineReader(FileSystem& fs, int fd, Extent content);
 
   // Consumes the next text.size() bytes; true when they equal the text.
   bool consume(std::string_view text);
 
-  // Starts the next line; false at the end of the file. The previous line
+  // Starts the next line; false at the end of the content. The previous line
   // must have been skipped or copied.
   bool nextLine();
+
+  // Whether the content ended at a fence, which owns the line end before it.
+  [[nodiscard]] bool stoppedAtFence() const { return stoppedAtFence_; }
 
   // The current line from the read position: at least count bytes of it, or
   // the whole rest when that is shorter (with its '\n', if it has one). Valid
@@ -48,15 +53,17 @@ class LineReader {
   // The bytes read ahead of the read position, the current line's first.
   [[nodiscard]] std::string_view readAhead() const { return {buffer_.get() + begin_, end_ - begin_}; }
 
-  // Passes the rest of the line to out.write() in pieces; true when the line
-  // ended with '\n'.
+  // Passes the rest of the line but its line end to out.write() in pieces;
+  // true when the line ended with '\n'.
   template <typename Out>
   bool copyRest(Out& out) {
     for (;;) {
       if (lineEnd_ != unknown) {
-        const std::string_view rest = take(lineEnd_);
+        std::string_view rest = take(lineEnd_);
+        const bool ended = rest.ends_with('\n');
+        if (ended) rest.remove_suffix(1);
         out.write(rest);
-        return rest.ends_with('\n');
+        return ended;
       }
       out.write(take(end_));
       readLineFurther(0);
@@ -75,13 +82,15 @@ class LineReader {
 
   FileSystem& fs_;
   int fd_;
-  off_t offset_ = 0;
+  off_t offset_;  // where the next read starts
+  off_t limit_;   // the end of the content
   std::unique_ptr<char[]> buffer_;
   std::size_t size_;
   std::size_t block_;              // what one read asks for, at least
   std::size_t begin_ = 0;          // the read position
   std::size_t end_ = 0;            // the end of the bytes read
   std::size_t lineEnd_ = unknown;  // the end of the current line, when read
+  bool stoppedAtFence_ = false;
 };
 
 }  // namespace tolva::ledger

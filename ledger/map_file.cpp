@@ -15,7 +15,9 @@
 #include <string_view>
 #include <utility>
 
+#include "layout.h"
 #include "line_format.h"
+#include "line_reader.h"
 #include "map.h"
 #include "place.h"
 #include "replace.h"
@@ -85,16 +87,16 @@ class LoadingMap {
   std::size_t pendingCount_ = 0;
 };
 
-// How many of the map's lines a file of the given size holds, judged by the
-// lines read ahead: the share of the map's lines there, over the whole file.
-std::size_t expectedEntries(std::string_view ahead, const std::string& tag, off_t fileSize) {
+// How many of the map's lines a content of the given size holds, judged by
+// the lines read ahead: the share of the map's lines there, over the whole.
+std::size_t expectedEntries(std::string_view ahead, const std::string& tag, off_t contentSize) {
   if (ahead.empty()) return 0;
   std::size_t lines = ahead.starts_with(tag) ? 1 : 0;
   const std::string lineStart = "\n" + tag;
   for (std::size_t at = ahead.find(lineStart); at != std::string_view::npos; at = ahead.find(lineStart, at + 1))
     ++lines;
   return static_cast<std::size_t>(static_cast<double>(lines) / static_cast<double>(ahead.size()) *
-                                  static_cast<double>(fileSize));
+                                  static_cast<double>(contentSize));
 }
 
 Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, std::string_view header, bool doLock) {
@@ -102,11 +104,12 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
   struct stat status {};
   const UniqueFd file = doLock ? openLocked(fs, place, O_RDONLY, status) : openRegular(fs, place, O_RDONLY, status);
   LoadingMap map;
-  LineReader reader(fs, file.get(), ioBlockSize(status.st_size));
+  const Extent content = layoutOf(fs, file.get(), status.st_size).content;
+  LineReader reader(fs, file.get(), content);
   if (!reader.consume(header)) throwIoError(EINVAL);
   // The first block read tells how many entries to expect.
   if (!reader.nextLine()) return map.release();
-  map.expect(expectedEntries(reader.readAhead(), tag, status.st_size));
+  map.expect(expectedEntries(reader.readAhead(), tag, content.size()));
   do {
     if (reader.peek(tag.size()).starts_with(tag)) {
       reader.advance(tag.size());
@@ -138,13 +141,38 @@ std::optional<std::string> entryLines(const Ledger& map, const std::string& tag)
   return lines;
 }
 
+// A save that finds the map replaced behind the lock (by a process that
+// does not take it) starts over this many times in all, and then fails.
+constexpr int saveAttempts = 16;
+
+// A save that fails leaves no map file that it created: an empty one would
+// fail every later load. Only the name that still refers to it is removed.
+void removeCreated(FileSystem& fs, const Place& place, const struct stat& created) {
+  const int saved = errno;
+  try {
+    if (namesFile(fs, place, created)) static_cast<void>(fs.unlinkAt(place.directory.get(), place.name.c_str()));
+  } catch (const IoError&) {  // the save's own failure is the one to report
+  }
+  errno = saved;
+}
+
 void saveMap(FileSystem& fs, const Ledger& map, const char* fileName, const std::string& tag, std::string_view header) {
   const std::optional<std::string> entries = entryLines(map, tag);
   if (!entries) throwIoError(EINVAL);
   const Place place = resolve(fs, fileName);
-  struct stat locked {};
-  const UniqueFd file = openLocked(fs, place, O_RDWR | O_CREAT, locked);
-  replaceContent(fs, place, file.get(), locked, Content{header, tag, *entries});
+  const Content content{header, tag, *entries};
+  for (int attempt = 1;; ++attempt) {
+    struct stat locked {};
+    bool created = false;
+    const UniqueFd file = openLocked(fs, place, O_RDWR | O_CREAT, locked, &created);
+    try {
+      if (replaceContent(fs, place, file.get(), locked, content)) return;
+    } catch (...) {
+      if (created) removeCreated(fs, place, locked);
+      throw;
+    }
+    if (attempt == saveAttempts) throwIoError(EAGAIN);
+  }
 }
 
 }  // namespace

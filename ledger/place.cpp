@@ -101,23 +101,31 @@ bool namesFile(FileSystem& fs, const Place& place, const struct stat& file) {
 // anything but a regular file: what the name refers to is checked before it
 // is opened (a device is not even opened), and what was opened after,
 // without waiting on it (O_NONBLOCK, cleared once it is known to be a file).
-// Leaves the file's status in status.
-UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat& status) {
-  if (fs.statAt(place.directory.get(), place.name.c_str(), status, AT_SYMLINK_NOFOLLOW) == 0) {
+// A file is created exclusively, so that this call knows it made it.
+UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat& status, bool* created) {
+  for (;;) {
+    int how = flags;
+    if (fs.statAt(place.directory.get(), place.name.c_str(), status, AT_SYMLINK_NOFOLLOW) == 0) {
+      requireRegular(status);
+      how &= ~O_CREAT;  // an existing file is opened as it is, wherever it lies
+    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+      throwIoError();
+    } else {
+      how |= O_EXCL;
+    }
+    const int fd =
+        fs.openAt(place.directory.get(), place.name.c_str(), how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // Another process created or removed the file since the check.
+    if (fd < 0 && (flags & O_CREAT) != 0 && (errno == EEXIST || errno == ENOENT)) continue;
+    if (fd < 0) throwIoError();
+    UniqueFd file(fs, fd);
+    if (fs.stat(fd, status) != 0) throwIoError();
     requireRegular(status);
-    flags &= ~O_CREAT;  // an existing file is opened as it is, wherever it lies
-  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-    throwIoError();
+    // Of the flags that F_SETFL changes, none is wanted, O_NONBLOCK least.
+    if (fs.setStatusFlags(fd, 0) != 0) throwIoError();
+    if (created != nullptr) *created = (how & O_EXCL) != 0;
+    return file;
   }
-  const int fd = fs.openAt(place.directory.get(), place.name.c_str(),
-                           flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) throwIoError();
-  UniqueFd file(fs, fd);
-  if (fs.stat(fd, status) != 0) throwIoError();
-  requireRegular(status);
-  // Of the flags that F_SETFL changes, none is wanted, O_NONBLOCK least.
-  if (fs.setStatusFlags(fd, 0) != 0) throwIoError();
-  return file;
 }
 
 // Opens the map file and waits for its exclusive lock. While this process
@@ -126,9 +134,9 @@ UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat&
 // instead. A signal that interrupts the wait ends it (EINTR), so that a
 // caller can bound the wait with alarm(). Leaves the locked file's status in
 // locked.
-UniqueFd openLocked(FileSystem& fs, const Place& place, int flags, struct stat& locked) {
+UniqueFd openLocked(FileSystem& fs, const Place& place, int flags, struct stat& locked, bool* created) {
   for (;;) {
-    UniqueFd file = openRegular(fs, place, flags, locked);
+    UniqueFd file = openRegular(fs, place, flags, locked, created);
     if (fs.lock(file.get()) != 0) throwIoError();
     if (fs.stat(file.get(), locked) != 0) throwIoError();
     if (namesFile(fs, place, locked)) return file;

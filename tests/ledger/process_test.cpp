@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ledger_support.h"
+#include "replace.h"
 
 namespace tolva::test {
 namespace {
@@ -99,7 +100,8 @@ TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
     ++seen[which];
     // A killed save may leave its new file under its temporary name, which
     // the next save removes; nothing else.
-    for (const std::string& name : filesIn(dir.path())) EXPECT_TRUE(name == "map" || name == ".map.ledger-new") << name;
+    for (const std::string& name : filesIn(dir.path()))
+      EXPECT_TRUE(name == "map" || ledger::isTemporaryName(name, ".map.ledger-")) << name;
   }
   ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});

@@ -72,6 +72,9 @@ class TestFileSystem : public ledger::FileSystem {
   int unlinkAt(int directory, const char* name) override {
     return enter("unlinkAt") ? -1 : FileSystem::unlinkAt(directory, name);
   }
+  int listNames(int directory, std::vector<std::string>& names) override {
+    return enter("listNames") ? -1 : FileSystem::listNames(directory, names);
+  }
 
  private:
   // True, with errno set, when the call is to fail.
