@@ -35,27 +35,34 @@ namespace {
 // The new content
 
 // The header, the lines of other maps in their order (when the old content
-// begins with the header) and then this map's entry lines. A kept line's
-// line end is written only when the next line comes, because the line end
-// before a fence belongs to the fence.
+// begins with the header) and then this map's entry lines. A kept line is
+// written without its line end, which follows when the next kept line does.
 template <typename Out>
 void writeContent(Out& out, LineReader& old, const Content& content) {
   out.write(content.header);
-  bool lineOpen = false;  // a kept line is written up to its line end
-  bool lineEnded = false;  // ... which the old content has
+  bool written = false;  // a kept line was written up to its line end
+  bool ended = false;    // ... which it has in the old content
+  bool hasText = false;  // ... and it holds more than its line end
   if (old.consume(content.header)) {
     while (old.nextLine()) {
       if (old.peek(content.tag.size()).starts_with(content.tag)) {
         old.skipRest();
         continue;
       }
-      if (lineOpen) out.write("\n");
-      lineEnded = old.copyRest(out);
-      lineOpen = true;
+      if (written) out.write("\n");
+      hasText = old.peek(1) != "\n";
+      ended = old.copyRest(out);
+      written = true;
     }
   }
+  // The line end just before a fence is the fence's: the line it ends was
+  // the content's last, without a line end, and an empty line there was none.
+  if (old.stoppedAtFence()) {
+    ended = false;
+    written = written && hasText;
+  }
   // Without a line end, the first entry would join the last line and be lost.
-  if (lineOpen && ((lineEnded && !old.stoppedAtFence()) || !content.entries.empty())) out.write("\n");
+  if (written && (ended || !content.entries.empty())) out.write("\n");
   out.write(content.entries);
 }
 

@@ -27,6 +27,7 @@
 
 #include "ledger_support.h"
 #include "process.h"
+#include "layout.h"
 #include "test_file_system.h"
 
 namespace tolva::test {
@@ -73,6 +74,7 @@ TEST_P(Save, WritesTheExpectedBytes) {
 }
 
 const std::string longLine = std::string(3 << 20, 'q') + "sin;_avx2 :  7 : inside\n";
+const std::string fence(ledger::fenceRecord);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Save,
@@ -114,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Kept whole, never cut into pieces that could read as entries.
         SaveCase{"LongForeignLineKeptWhole", "HDR1\n" + longLine, exampleHeader, examplePrefix, exampleEntries,
                  "HDR1\n" + longLine + exampleLines},
+        // A rewrite in place that was cut short left a fence after the
+        // content, and its line end before it.
+        SaveCase{"ContentEndsAtAFence", "HDR1\nfree\n" + fence + "sin;_avx2 :  9 : junk\n", exampleHeader,
+                 examplePrefix, exampleEntries, "HDR1\nfree\n" + exampleLines},
+        SaveCase{"OpenLastLineBeforeAFence", "HDR1\nfree" + fence + "junk", exampleHeader, examplePrefix, {},
+                 "HDR1\nfree"},
+        SaveCase{"HeaderAloneBeforeAFence", "H" + fence, "H", examplePrefix, {}, "H"},
         SaveCase{"ForeignLineWithNulKept",
                  std::string("HDR1\na\0b\n", 9),
                  exampleHeader,
@@ -155,6 +164,18 @@ TEST_P(Load, ReadsTheExpectedEntries) {
 }
 
 const std::string exampleFile = "HDR1\ncos :  5 : y\nfree text\n" + exampleLines;
+
+// The old content, the fence, the new content's copy and its record; torn:
+// one byte of the copy is not what the record sums up.
+std::string withCopy(const std::string& front, std::string copy, bool torn) {
+  const std::string fenced = front + fence;
+  ledger::Checksum sum;
+  sum.update(copy);
+  const auto begin = static_cast<off_t>(fenced.size());
+  const std::string record = ledger::copyRecord({begin, begin + static_cast<off_t>(copy.size())}, sum);
+  if (torn) copy.back() = ' ';
+  return fenced + copy + record;
+}
 const std::string longValue(3 << 20, 'v');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NulEndsTheLineAnywhere", std::string("p :  1\0 : a\np : \0 2 : b\np :  3 :\0c\np :  4\0", 42), "",
                  "p", Entries{}},
         LoadCase{"LongValueLoadsWhole", "p :  1 : " + longValue + "\n", "", "p", Entries{{1, longValue}}},
-        LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}}),
+        LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}},
+        // What a rewrite in place that was cut short leaves: a fence after
+        // the content, and a copy of the new content with its record.
+        LoadCase{"FenceEndsTheContent", "p :  1 : a" + fence + "p :  2 : b\n", "", "p", Entries{{1, "a"}}},
+        LoadCase{"FenceOnlyAtALineStart", "p :  1 : a" + fence.substr(1) + "p :  2 : b\n", "", "p",
+                 Entries{{1, "a:ledger-fence"}, {2, "b"}}},
+        LoadCase{"WholeCopyIsTheContent", withCopy("H\np :  1 : a\n", "H\np :  2 : b\n", false), "H\n", "p",
+                 Entries{{2, "b"}}},
+        LoadCase{"TornCopyIsNotRead", withCopy("H\np :  1 : a\n", "H\np :  2 : b\n", true), "H\n", "p",
+                 Entries{{1, "a"}}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
 TEST(LedgerFile, SavedMapLoadsBackUnderEveryPrefixForm) {

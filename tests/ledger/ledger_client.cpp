@@ -5,6 +5,7 @@
 //   ledger_client cycle FILE HEADER PREFIX ROUNDS   load with the lock, put, save; check the own lines survive
 //   ledger_client read FILE HEADER PREFIX STOPFILE  load without the lock until STOPFILE exists
 //   ledger_client save-sample FILE WHICH COUNT      save one of the sample maps once
+//   ledger_client save-pattern FILE HEADER PREFIX KIND COUNT WIDTH   save a pattern map once
 //   ledger_client save-loop FILE COUNT              save the two sample maps in turn until killed
 //   ledger_client save-limited FILE COUNT BYTES     save a sample map under a file-size limit
 //   ledger_client load FILE                         load the sample map with the lock; print its size
@@ -60,9 +61,9 @@ int read(const std::string& file, const char* header, const char* prefix, const 
   return 0;
 }
 
-int saveSample(const std::string& file, int which, int count) {
-  const BuiltMap map(sampleMap(which, count));
-  if (Ledger_save(map.get(), file.c_str(), "sample", "") == 0) return 0;
+int saveEntries(const std::string& file, const Entries& entries, const char* prefix, const char* header) {
+  const BuiltMap map(entries);
+  if (Ledger_save(map.get(), file.c_str(), prefix, header) == 0) return 0;
   std::fprintf(stderr, "ledger_client: save: %s\n", std::strerror(errno));
   return 1;
 }
@@ -180,7 +181,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1], file = argv[2];
   if (command == "cycle" && argc == 6) return cycle(file, argv[3], argv[4], std::atoi(argv[5]));
   if (command == "read" && argc == 6) return read(file, argv[3], argv[4], argv[5]);
-  if (command == "save-sample" && argc == 5) return saveSample(file, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "save-sample" && argc == 5)
+    return saveEntries(file, sampleMap(std::atoi(argv[3]), std::atoi(argv[4])), "sample", "");
+  if (command == "save-pattern" && argc == 8)
+    return saveEntries(file, patternMap(argv[5], std::atoi(argv[6]), std::atoi(argv[7])), argv[4], argv[3]);
   if (command == "save-loop" && argc == 4) saveLoop(file, std::atoi(argv[3]));
   if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
   if (command == "load" && argc == 3) return loadSample(file);
