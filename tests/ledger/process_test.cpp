@@ -62,6 +62,28 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
   EXPECT_EQ(readFile(file).substr(0, foreign.size()), foreign);
 }
 
+// A process that takes no lock renames a copy over the map two hundred times
+// a second: a save that finds its map replaced starts over, as often as it
+// has to.
+TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
+  const TempDir dir;
+  const std::string file = dir / "map", stop = dir / "stop";
+  writeFile(file, "");
+  auto replacer = std::async(std::launch::async, [&] { return run({LEDGER_CLIENT_PATH, "replace-loop", file, stop, "5000"}); });
+  int failed = 0;
+  for (int i = 0; i < 300; ++i) {
+    const BuiltMap map({{static_cast<std::uint64_t>(i), "v"}});
+    if (Ledger_save(map.get(), file.c_str(), "p", "") != 0) ++failed;
+  }
+  writeFile(stop, "");
+  const ProcessResult replaced = replacer.get();
+  ASSERT_EQ(replaced.status, 0);
+  EXPECT_GT(std::stol(replaced.out), 10);
+  EXPECT_EQ(failed, 0);
+  for (const std::string& name : filesIn(dir.path()))
+    EXPECT_TRUE(name == "map" || name == "stop" || name == "map.copy") << name;
+}
+
 pid_t spawn(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   args.reserve(argv.size() + 1);

@@ -49,6 +49,13 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+// The call failing its first times.
+std::vector<Fault> everyTime(const char* call, int error, int times) {
+  std::vector<Fault> faults;
+  for (int nth = 1; nth <= times; ++nth) faults.push_back({call, nth, error});
+  return faults;
+}
+
 class SaveFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
@@ -97,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The new content is in place, but may not survive a power loss.
         FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced},
         FaultCase{"NoUnnamedFilesHere", {{"openUnnamed", 1, EOPNOTSUPP}}, 0, After::replaced},
+        // Someone else holds the temporary name: another one is drawn.
+        FaultCase{"TemporaryNameTaken", {{"linkUnnamed", 1, EEXIST}}, 0, After::replaced},
+        FaultCase{"NamedTemporaryNameTaken",
+                  {{"openUnnamed", 1, EOPNOTSUPP}, {"openNamed", 1, EEXIST}, {"openNamed", 2, EEXIST}},
+                  0,
+                  After::replaced},
+        FaultCase{"EveryTemporaryNameTaken", everyTime("linkUnnamed", EEXIST, 16), -1, After::old},
         FaultCase{
             "NoUnnamedFilesAndRenameFails", {{"openUnnamed", 1, EOPNOTSUPP}, {"renameAt", 1, EIO}}, -1, After::old},
         // The directory or the disk refuses: rewritten in place.
@@ -187,6 +201,76 @@ TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
   }
 }
+
+// A failed save leaves no map file that it created, which would fail every
+// later load as an empty file does; a save that succeeds keeps it.
+TEST(SaveReplacesTheLockedFile, FailedSaveRemovesTheMapItCreated) {
+  const std::vector<std::vector<Fault>> failures = {
+      {{"writeAt", 1, EIO}}, {{"sync", 1, EIO}}, {{"linkUnnamed", 1, EIO}}, {{"renameAt", 1, EIO}}};
+  for (const std::vector<Fault>& faults : failures) {
+    const TempDir dir;
+    const std::string file = dir / "map";
+    TestFileSystem files;
+    files.before = failing(faults);
+    EXPECT_EQ(save(files, file), -1) << faults.front().call;
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{}) << faults.front().call;
+  }
+  const TempDir dir;
+  TestFileSystem files;
+  ASSERT_EQ(save(files, dir / "map"), 0);
+  EXPECT_EQ(readFile(dir / "map"), "HDR1\np :  1 : new\np :  2 : two\np :  3 : three\n");
+}
+
+struct AttributeCase {
+  const char* name;
+  mode_t mode;      // the map's
+  bool otherGroup;  // the map's group is not the new file's
+  const char* call;  // fails every time
+  int error;
+  bool renamed;  // or else rewritten in place
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+
+class Attributes : public ::testing::TestWithParam<AttributeCase> {};
+
+// A file system that keeps no owners or modes refuses to set them: no error
+// when the new file has what the map has already, else the save rewrites
+// the map in place, which keeps them.
+TEST_P(Attributes, ThatCannotBeSetAreNoError) {
+  const AttributeCase& c = GetParam();
+  const TempDir dir;
+  const std::string file = dir / "map";
+  writeFile(file, oldContent);
+  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  TestFileSystem files;
+  files.before = [&](std::string_view call, int) { return call == c.call ? c.error : 0; };
+  files.reported = [&](struct stat& status) {
+    if (c.otherGroup && status.st_ino == before.st_ino) status.st_gid = before.st_gid + 1;
+  };
+  ASSERT_EQ(save(files, file), 0) << std::strerror(errno);
+  EXPECT_EQ(readFile(file), newContent);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino != before.st_ino, c.renamed);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
+}
+
+// A new file is made with mode 0600, and the same group as the map.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Attributes,
+    ::testing::Values(AttributeCase{"ModeAlreadyRight", 0600, false, "changeMode", ENOSYS, true},
+                      AttributeCase{"ModeNotKept", 0644, false, "changeMode", ENOSYS, false},
+                      AttributeCase{"ModeRefused", 0644, false, "changeMode", EPERM, false},
+                      AttributeCase{"ModeNotSupported", 0644, false, "changeMode", EOPNOTSUPP, false},
+                      AttributeCase{"OwnerAlreadyRight", 0600, false, "changeOwner", ENOSYS, true},
+                      AttributeCase{"OwnerNotKept", 0600, true, "changeOwner", ENOSYS, false},
+                      AttributeCase{"OwnerNotSupported", 0600, true, "changeOwner", EOPNOTSUPP, false}),
+    [](const ::testing::TestParamInfo<AttributeCase>& param) { return param.param.name; });
 
 // A file that a stat reports as a device is neither read nor replaced.
 TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
