@@ -45,6 +45,10 @@ int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 
 int FileSystem::sync(int fd) { return ::fsync(fd); }
 
+int FileSystem::startWriteback(int fd, off_t offset, off_t size) {
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileSystem::syncFileSystem(int fd) { return ::syncfs(fd); }
 
 int FileSystem::changeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }

@@ -49,6 +49,9 @@ class FileSystem {
   virtual int allocate(int fd, off_t size);  // fallocate from 0 to size, the length kept
   virtual int truncate(int fd, off_t size);
   virtual int sync(int fd);
+  // Starts writing the range out to the device, without waiting for it
+  // (sync_file_range with SYNC_FILE_RANGE_WRITE).
+  virtual int startWriteback(int fd, off_t offset, off_t size);
   virtual int syncFileSystem(int fd);
   virtual int changeOwner(int fd, uid_t owner, gid_t group);
   virtual int changeMode(int fd, mode_t mode);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
-#include <iterator>
 
 namespace tolva::ledger {
 namespace {
@@ -192,14 +190,6 @@ std::optional<std::string> lineTag(std::string_view prefix) {
     if (c == ' ') c = '_';
   }
   return tag + " : ";
-}
-
-// Put together piece by piece: formatted printing of a million lines would
-// take most of the time of a save.
-void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value) {
-  char digits[16];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), key, 16).ptr;
-  lines.append(tag).append(1, ' ').append(digits, end).append(" : ").append(value).append(1, '\n');
 }
 
 std::optional<ParsedEntry> parseEntry(LineReader& reader) {

@@ -19,10 +19,6 @@ namespace tolva::ledger {
 // end, which would split every line of the map in two.
 std::optional<std::string> lineTag(std::string_view prefix);
 
-// Appends the entry line as "%s %lx : %s\n" prints it from the tag, the key
-// and the value.
-void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value);
-
 struct ParsedEntry {
   std::uint64_t key;
   std::string_view value;  // valid until the reader moves on

@@ -72,6 +72,11 @@ class LineReader {
 
   void skipRest();
 
+  // Skips, from a line's start, the lines that begin with the text, as far
+  // as the reader holds them whole: a save passes over its own old lines
+  // this way, a million of them in a large map.
+  void skipHeldLinesStartingWith(std::string_view text);
+
  private:
   static constexpr std::size_t unknown = SIZE_MAX;
 

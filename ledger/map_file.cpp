@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "entry_lines.h"
 #include "layout.h"
 #include "line_format.h"
 #include "line_reader.h"
@@ -120,27 +121,6 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
   return map.release();
 }
 
-// The map's entry lines, in enumeration order; none when a value holds a
-// line end (it would add lines to other maps). Made before the file is
-// touched, so that such a value changes nothing, and outside the lock.
-std::optional<std::string> entryLines(const Ledger& map, const std::string& tag) {
-  // Values lie anywhere in memory: fetching a few entries ahead keeps the
-  // walk from waiting on each one in turn.
-  constexpr int lookahead = 8;
-  std::string lines;
-  lines.reserve(static_cast<std::size_t>(map.size) * (tag.size() + 32));
-  for (int bucket = 0; bucket < bucketCount; ++bucket) {
-    const LedgerEntry* entries = map.buckets[bucket];
-    for (int i = 0; i < map.counts[bucket]; ++i) {
-      if (i + lookahead < map.counts[bucket]) __builtin_prefetch(entries[i + lookahead].value);
-      const std::string_view value = entries[i].value;
-      if (value.find('\n') != std::string_view::npos) return std::nullopt;
-      appendEntryLine(lines, tag, entries[i].key, value);
-    }
-  }
-  return lines;
-}
-
 // A save that finds the map replaced behind the lock (by a process that
 // does not take it) starts over this many times in all, and then fails.
 constexpr int saveAttempts = 16;
@@ -157,10 +137,9 @@ void removeCreated(FileSystem& fs, const Place& place, const struct stat& create
 }
 
 void saveMap(FileSystem& fs, const Ledger& map, const char* fileName, const std::string& tag, std::string_view header) {
-  const std::optional<std::string> entries = entryLines(map, tag);
-  if (!entries) throwIoError(EINVAL);
   const Place place = resolve(fs, fileName);
-  const Content content{header, tag, *entries};
+  const EntryLines entries(map, tag);
+  const Content content{header, tag, entries};
   for (int attempt = 1;; ++attempt) {
     struct stat locked {};
     bool created = false;

@@ -47,6 +47,7 @@ void writeContent(Out& out, LineReader& old, const Content& content) {
     while (old.nextLine()) {
       if (old.peek(content.tag.size()).starts_with(content.tag)) {
         old.skipRest();
+        old.skipHeldLinesStartingWith(content.tag);
         continue;
       }
       if (written) out.write("\n");
@@ -63,7 +64,7 @@ void writeContent(Out& out, LineReader& old, const Content& content) {
   }
   // Without a line end, the first entry would join the last line and be lost.
   if (written && (ended || !content.entries.empty())) out.write("\n");
-  out.write(content.entries);
+  content.entries.writeTo(out);
 }
 
 // Counts what writeContent writes.
@@ -72,11 +73,19 @@ struct Counter {
   void write(std::string_view text) { size += static_cast<off_t>(text.size()); }
 };
 
-// Writes a file from an offset on, gathering small pieces into blocks.
+// Writes a file from an offset on, gathering small pieces into blocks. What
+// it has written goes out to the device while it writes on, so that the
+// sync that follows has little left to wait for.
 class FileWriter {
  public:
   FileWriter(FileSystem& fs, int fd, std::size_t capacity, off_t start = 0)
-      : fs_(fs), fd_(fd), buffer_(new char[capacity]), capacity_(capacity), start_(start), offset_(start) {}
+      : fs_(fs),
+        fd_(fd),
+        buffer_(new char[capacity]),
+        capacity_(capacity),
+        start_(start),
+        offset_(start),
+        writtenOut_(start) {}
 
   void write(std::string_view text) {
     if (used_ + text.size() > capacity_ || text.size() >= capacity_ / 2) flush();
@@ -97,9 +106,15 @@ class FileWriter {
   [[nodiscard]] off_t written() const { return offset_ - start_; }
 
  private:
+  static constexpr off_t writebackStep = off_t{8} << 20;
+
   void writeOut(std::string_view text) {
     writeExactly(fs_, fd_, text, offset_);
     offset_ += static_cast<off_t>(text.size());
+    // Only advice: a file system that cannot is synced as it is.
+    if (offset_ - writtenOut_ < writebackStep) return;
+    static_cast<void>(fs_.startWriteback(fd_, writtenOut_, offset_ - writtenOut_));
+    writtenOut_ = offset_;
   }
 
   FileSystem& fs_;
@@ -109,6 +124,7 @@ class FileWriter {
   std::size_t used_ = 0;
   off_t start_;
   off_t offset_;
+  off_t writtenOut_;  // how far writeback was started
 };
 
 // Passes the bytes on and sums them up.
@@ -287,7 +303,7 @@ Replacement::Outcome replaceByRename(FileSystem& fs, const Place& place, int fil
   Replacement replacement(fs, place, stem);
   if (!replacement.create() || !replacement.keepAttributes(locked)) return Replacement::Outcome::refused;
   try {
-    FileWriter out(fs, replacement.fd(), ioBlockSize(content.sizeAfter(old.size())));
+    FileWriter out(fs, replacement.fd(), ioBlockSize(old.size() + static_cast<off_t>(content.header.size())));
     LineReader reader(fs, file, old);
     writeContent(out, reader, content);
     out.flush();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "entry_lines.h"
 #include "file_system.h"
 #include "place.h"
 
@@ -20,12 +21,7 @@ namespace tolva::ledger {
 struct Content {
   std::string_view header;
   const std::string& tag;
-  std::string_view entries;
-
-  // At most what the new content of a file of the given size holds.
-  [[nodiscard]] off_t sizeAfter(off_t oldSize) const {
-    return oldSize + static_cast<off_t>(header.size() + entries.size() + 1);
-  }
+  const EntryLines& entries;
 };
 
 // Replaces the content of the locked map file at the place with the new
