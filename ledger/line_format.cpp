@@ -192,12 +192,14 @@ std::optional<std::string> lineTag(std::string_view prefix) {
   return tag + " : ";
 }
 
+std::optional<ParsedEntry> parseEntry(std::string_view rest) {
+  if (const std::optional<ParsedEntry> entry = parseAsWritten(rest)) return entry;
+  HeldText text(rest);
+  return parse(text);
+}
+
 std::optional<ParsedEntry> parseEntry(LineReader& reader) {
-  if (const std::optional<std::string_view> line = reader.heldRest()) {
-    if (const std::optional<ParsedEntry> entry = parseAsWritten(*line)) return entry;
-    HeldText text(*line);
-    return parse(text);
-  }
+  if (const std::optional<std::string_view> line = reader.heldRest()) return parseEntry(*line);
   StreamedText text(reader);
   return parse(text);
 }

@@ -31,4 +31,7 @@ struct ParsedEntry {
 // inside the line.
 std::optional<ParsedEntry> parseEntry(LineReader& reader);
 
+// The same for the rest of a line held whole (its line end included).
+std::optional<ParsedEntry> parseEntry(std::string_view rest);
+
 }  // namespace tolva::ledger

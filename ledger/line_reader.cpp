@@ -55,17 +55,6 @@ void LineReader::skipRest() {
   begin_ = lineEnd_;
 }
 
-void LineReader::skipHeldLinesStartingWith(std::string_view text) {
-  for (;;) {
-    const char* line = buffer_.get() + begin_;
-    const std::size_t held = end_ - begin_;
-    if (held <= text.size() || std::memcmp(line, text.data(), text.size()) != 0) return;
-    const void* newline = std::memchr(line + text.size(), '\n', held - text.size());
-    if (newline == nullptr) return;
-    begin_ = static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
-  }
-}
-
 std::string_view LineReader::take(std::size_t stop) {
   const std::string_view piece(buffer_.get() + begin_, stop - begin_);
   begin_ = stop;

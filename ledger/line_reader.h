@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -72,10 +73,23 @@ class LineReader {
 
   void skipRest();
 
-  // Skips, from a line's start, the lines that begin with the text, as far
-  // as the reader holds them whole: a save passes over its own old lines
-  // this way, a million of them in a large map.
-  void skipHeldLinesStartingWith(std::string_view text);
+  // From the start of a line, passes each line that the reader holds whole
+  // (its line end included) to visit(), and moves past it while visit()
+  // returns true; stops before a line it does not hold whole, before a line
+  // that may be a fence, and where visit() returns false. A load reads, and
+  // a save skips, a million lines of a large map this way.
+  template <typename Visit>
+  void forEachHeldLine(Visit visit) {
+    for (;;) {
+      const char* line = buffer_.get() + begin_;
+      const std::size_t held = end_ - begin_;
+      const void* newline = held == 0 ? nullptr : std::memchr(line, '\n', held);
+      if (newline == nullptr || *line == fenceLine.front()) return;
+      const std::string_view whole(line, static_cast<std::size_t>(static_cast<const char*>(newline) - line) + 1);
+      if (!visit(whole)) return;
+      begin_ += whole.size();
+    }
+  }
 
  private:
   static constexpr std::size_t unknown = SIZE_MAX;

@@ -117,6 +117,11 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
       if (const std::optional<ParsedEntry> entry = parseEntry(reader)) map.put(entry->key, entry->value);
     }
     reader.skipRest();
+    reader.forEachHeldLine([&](std::string_view line) {
+      if (line.starts_with(tag))
+        if (const std::optional<ParsedEntry> entry = parseEntry(line.substr(tag.size()))) map.put(entry->key, entry->value);
+      return true;
+    });
   } while (reader.nextLine());
   return map.release();
 }

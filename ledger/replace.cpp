@@ -47,7 +47,7 @@ void writeContent(Out& out, LineReader& old, const Content& content) {
     while (old.nextLine()) {
       if (old.peek(content.tag.size()).starts_with(content.tag)) {
         old.skipRest();
-        old.skipHeldLinesStartingWith(content.tag);
+        old.forEachHeldLine([&](std::string_view line) { return line.starts_with(content.tag); });
         continue;
       }
       if (written) out.write("\n");
