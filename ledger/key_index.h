@@ -37,15 +37,13 @@ class KeyIndex {
     return holds(slot) ? slot : absent;
   }
 
-  // Starts fetching the memory where the key is or would be, for a lookup
-  // that follows a little later.
+  // Starts fetching the memory of the key's home slot (a slot can span two
+  // cache lines), for a store that follows a little later.
   void prefetch(std::uint64_t key) const {
     if (slots_ == nullptr) return;
-    // A probe for a new key reads on past its home slot, often into the
-    // next cache line.
-    const Slot* first = &slots_[home(key)];
-    __builtin_prefetch(first);
-    __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
+    const Slot* slot = &slots_[home(key)];
+    __builtin_prefetch(slot, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1, 1);
   }
 
   [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }

@@ -66,7 +66,7 @@ constexpr std::uint64_t bytesBetween(std::uint64_t x, std::uint64_t low, std::ui
 // first byte that is none, onto the end of key; returns how many there were.
 // A key has sixteen digits: eight at a time is what makes a million of them
 // quick to read.
-std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
+[[gnu::always_inline]] inline std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
   if constexpr (std::endian::native != std::endian::little) {
     return 0;  // the byte at a time loop reads them
   } else {
@@ -160,6 +160,13 @@ std::optional<ParsedEntry> parse(Text& text) {
   }
 }
 
+// The flags (bit 7 of each byte) of the bytes of x below 0x21, and maybe of
+// bytes above the lowest such one: all white space and NUL are among them.
+constexpr std::uint64_t bytesBelowBang(std::uint64_t x) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  return (x - ones * 0x21) & ~x & (ones * 0x80);
+}
+
 // The text after the tag as a save writes it: " ", one to sixteen digits,
 // " : ", a value of characters that are neither white space nor NUL, and the
 // line end. Such a line reads the same as parse() reads it, only faster, and
@@ -178,7 +185,52 @@ std::optional<ParsedEntry> parseAsWritten(std::string_view line) {
   return ParsedEntry{key, value};
 }
 
+// The length of the value at text as a save writes it, up to the line end,
+// when held is longer: a value is rarely longer than a word or two, and no
+// byte of it is below '!' but where it ends.
+std::optional<std::size_t> valueLength(const char* text, const char* held) {
+  for (const char* word = text; word < held; word += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, word, sizeof x);
+    const std::uint64_t low = bytesBelowBang(x);
+    if (low == 0) continue;
+    const char* end = word + std::countr_zero(low) / 8;
+    if (end >= held || *end != '\n' || end == text) return std::nullopt;
+    return static_cast<std::size_t>(end - text);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries,
+                                 std::size_t& count) {
+  if constexpr (std::endian::native != std::endian::little) {
+    count = 0;
+    return 0;  // the byte at a time parser reads them
+  }
+  const char* const first = held.data();
+  const char* const end = first + held.size();
+  const char* line = first;
+  const std::size_t limit = count;
+  for (count = 0; count < limit; ++count) {
+    // The tag, a space and two blocks of digits, at least.
+    if (static_cast<std::size_t>(end - line) < tag.size() + 17 || std::memcmp(line, tag.data(), tag.size()) != 0 ||
+        line[tag.size()] != ' ')
+      break;
+    const char* text = line + tag.size() + 1;
+    std::uint64_t key = 0;
+    std::size_t digits = appendEightDigits(text, key);
+    if (digits == 8) digits += appendEightDigits(text + 8, key);
+    if (digits == 0 || (digits == 16 && isHexDigit(text[16])) || std::memcmp(text + digits, " : ", 3) != 0) break;
+    const char* value = text + digits + 3;
+    const std::optional<std::size_t> length = value < end ? valueLength(value, end) : std::nullopt;
+    if (!length) break;
+    entries[count] = {key, {value, *length}};
+    line = value + *length + 1;
+  }
+  return static_cast<std::size_t>(line - first);
+}
 
 std::optional<std::string> lineTag(std::string_view prefix) {
   while (!prefix.empty() && isSpace(prefix.front())) prefix.remove_prefix(1);

@@ -34,4 +34,15 @@ std::optional<ParsedEntry> parseEntry(LineReader& reader);
 // The same for the rest of a line held whole (its line end included).
 std::optional<ParsedEntry> parseEntry(std::string_view rest);
 
+// Reads, from the start of the held text, the map's entry lines as a save
+// writes them (the tag, " ", one to sixteen digits, " : ", a value of
+// characters that are neither white space nor NUL, the line end), at most
+// count of them, into entries, and sets count to how many; returns the bytes
+// they take. Stops before any other line, and before a line that the text
+// does not hold whole. Such lines read as the other parsers read them, only
+// faster: a million of them make a large map. The text is read a word at a
+// time, up to seven bytes past its end.
+std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries,
+                                 std::size_t& count);
+
 }  // namespace tolva::ledger

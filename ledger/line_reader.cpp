@@ -15,7 +15,7 @@ LineReader::LineReader(FileSystem& fs, int fd, Extent content)
       fd_(fd),
       offset_(content.begin),
       limit_(content.end),
-      buffer_(new char[ioBlockSize(content.size())]),
+      buffer_(new char[ioBlockSize(content.size()) + slack]()),
       size_(ioBlockSize(content.size())),
       block_(size_) {}
 
@@ -74,7 +74,7 @@ bool LineReader::fill(std::size_t room) {
   const std::size_t wanted = std::max(room, end_ + block_ / 4);
   if (size_ < wanted) {
     const std::size_t larger = std::max(wanted, size_ * 2);
-    std::unique_ptr<char[]> grown(new char[larger]);  // the bytes need no clearing
+    std::unique_ptr<char[]> grown(new char[larger + slack]());
     std::memcpy(grown.get(), buffer_.get(), end_);
     buffer_ = std::move(grown);
     size_ = larger;

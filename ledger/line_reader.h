@@ -51,7 +51,8 @@ class LineReader {
     return std::string_view(buffer_.get() + begin_, lineEnd_ - begin_);
   }
 
-  // The bytes read ahead of the read position, the current line's first.
+  // The bytes read ahead of the read position, the current line's first;
+  // eight more bytes can be read after them, for parsers that read words.
   [[nodiscard]] std::string_view readAhead() const { return {buffer_.get() + begin_, end_ - begin_}; }
 
   // Passes the rest of the line but its line end to out.write() in pieces;
@@ -78,21 +79,23 @@ class LineReader {
   // returns true; stops before a line it does not hold whole, before a line
   // that may be a fence, and where visit() returns false. A load reads, and
   // a save skips, a million lines of a large map this way.
+  // Returns how many lines it moved past.
   template <typename Visit>
-  void forEachHeldLine(Visit visit) {
-    for (;;) {
+  std::size_t forEachHeldLine(Visit visit) {
+    for (std::size_t lines = 0;; ++lines) {
       const char* line = buffer_.get() + begin_;
       const std::size_t held = end_ - begin_;
       const void* newline = held == 0 ? nullptr : std::memchr(line, '\n', held);
-      if (newline == nullptr || *line == fenceLine.front()) return;
+      if (newline == nullptr || *line == fenceLine.front()) return lines;
       const std::string_view whole(line, static_cast<std::size_t>(static_cast<const char*>(newline) - line) + 1);
-      if (!visit(whole)) return;
+      if (!visit(whole)) return lines;
       begin_ += whole.size();
     }
   }
 
  private:
   static constexpr std::size_t unknown = SIZE_MAX;
+  static constexpr std::size_t slack = 8;  // bytes after the buffer, for readAhead()
 
   std::string_view take(std::size_t stop);
   bool fill(std::size_t room);

@@ -100,6 +100,21 @@ std::size_t expectedEntries(std::string_view ahead, const std::string& tag, off_
                                   static_cast<double>(contentSize));
 }
 
+// Stores the map's entry lines that start the reader's held bytes, read as
+// a save writes them; false when there are none.
+bool readEntriesInBulk(LineReader& reader, const std::string& tag, LoadingMap& map) {
+  constexpr std::size_t batch = 64;
+  bool read = false;
+  for (std::size_t count = batch; count == batch;) {
+    ParsedEntry entries[batch];
+    const std::size_t bytes = readEntriesAsWritten(reader.readAhead(), tag, entries, count);
+    for (std::size_t i = 0; i < count; ++i) map.put(entries[i].key, entries[i].value);
+    reader.advance(bytes);
+    read = read || count > 0;
+  }
+  return read;
+}
+
 Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, std::string_view header, bool doLock) {
   const Place place = resolve(fs, fileName);
   struct stat status {};
@@ -117,11 +132,12 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
       if (const std::optional<ParsedEntry> entry = parseEntry(reader)) map.put(entry->key, entry->value);
     }
     reader.skipRest();
-    reader.forEachHeldLine([&](std::string_view line) {
-      if (line.starts_with(tag))
-        if (const std::optional<ParsedEntry> entry = parseEntry(line.substr(tag.size()))) map.put(entry->key, entry->value);
-      return true;
-    });
+    // The lines that follow, while the reader holds them whole: runs of the
+    // map's lines as a save writes them, and other maps' lines, passed over.
+    for (bool moved = true; moved;) {
+      moved = readEntriesInBulk(reader, tag, map);
+      moved = reader.forEachHeldLine([&](std::string_view line) { return !line.starts_with(tag); }) > 0 || moved;
+    }
   } while (reader.nextLine());
   return map.release();
 }

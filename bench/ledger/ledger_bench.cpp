@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <tolva/ledger.h>
@@ -230,8 +231,12 @@ FileFixture& fileFixture() {
 // reference alike; a ratio is the median of the rounds' ratios.
 constexpr int fileRounds = 9;
 
-// The time of one run in milliseconds; negative when the run failed.
+// The time of one run in milliseconds; negative when the run failed. Each
+// run starts with the memory that earlier runs freed given back, so that no
+// run takes over another's warm pages: a load and the copying of its values
+// allocate alike.
 double timed(const std::function<bool()>& run) {
+  malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   const bool succeeded = run();
   const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
