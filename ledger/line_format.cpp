@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace tolva::ledger {
 namespace {
@@ -201,23 +202,45 @@ std::optional<std::size_t> valueLength(const char* text, const char* held) {
   return std::nullopt;
 }
 
+// Whether text starts with the tag, which is compared a word or two at a
+// time when it is no longer than two words; text must hold 16 bytes more.
+class TagStart {
+ public:
+  explicit TagStart(std::string_view tag) : tag_(tag) {
+    std::memcpy(words_, tag.data(), std::min(tag.size(), sizeof words_));
+    if (tag.size() > 8 && tag.size() <= 16) std::memcpy(&words_[1], tag.data() + tag.size() - 8, 8);
+    if (tag.size() < 8) mask_ = (std::uint64_t{1} << (8 * tag.size())) - 1;  // the first bytes, on this machine
+  }
+
+  [[nodiscard]] bool at(const char* text) const {
+    std::uint64_t first = 0, last = 0;
+    std::memcpy(&first, text, 8);
+    if (tag_.size() <= 8) return ((first ^ words_[0]) & mask_) == 0;
+    if (tag_.size() > 16) return std::memcmp(text, tag_.data(), tag_.size()) == 0;
+    std::memcpy(&last, text + tag_.size() - 8, 8);
+    return first == words_[0] && last == words_[1];
+  }
+
+ private:
+  std::string_view tag_;
+  std::uint64_t words_[2] = {};
+  std::uint64_t mask_ = ~std::uint64_t{0};
+};
+
 }  // namespace
 
 std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries,
                                  std::size_t& count) {
-  if constexpr (std::endian::native != std::endian::little) {
-    count = 0;
-    return 0;  // the byte at a time parser reads them
-  }
+  const std::size_t limit = std::exchange(count, 0);
+  if constexpr (std::endian::native != std::endian::little) return 0;  // the byte at a time parser reads them
   const char* const first = held.data();
   const char* const end = first + held.size();
+  const TagStart tagStart(tag);
   const char* line = first;
-  const std::size_t limit = count;
-  for (count = 0; count < limit; ++count) {
+  std::size_t read = 0;
+  for (; read < limit; ++read) {
     // The tag, a space and two blocks of digits, at least.
-    if (static_cast<std::size_t>(end - line) < tag.size() + 17 || std::memcmp(line, tag.data(), tag.size()) != 0 ||
-        line[tag.size()] != ' ')
-      break;
+    if (static_cast<std::size_t>(end - line) < tag.size() + 17 || !tagStart.at(line) || line[tag.size()] != ' ') break;
     const char* text = line + tag.size() + 1;
     std::uint64_t key = 0;
     std::size_t digits = appendEightDigits(text, key);
@@ -226,9 +249,10 @@ std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, Pa
     const char* value = text + digits + 3;
     const std::optional<std::size_t> length = value < end ? valueLength(value, end) : std::nullopt;
     if (!length) break;
-    entries[count] = {key, {value, *length}};
+    entries[read] = {key, {value, *length}};
     line = value + *length + 1;
   }
+  count = read;
   return static_cast<std::size_t>(line - first);
 }
 

@@ -229,7 +229,7 @@ FileFixture& fileFixture() {
 // The file's operations are measured in rounds of one run of each, in turn,
 // so that the other work of a shared machine weighs on an operation and its
 // reference alike; a ratio is the median of the rounds' ratios.
-constexpr int fileRounds = 9;
+constexpr int fileRounds = 15;
 
 // The time of one run in milliseconds; negative when the run failed. Each
 // run starts with the memory that earlier runs freed given back, so that no
