@@ -1,4 +1,5 @@
-// How a save replaces a map file's content.
+// How a save replaces a map file's content (ledger(3) gives the rules that
+// callers see).
 //
 // It writes the new content into a new file beside the map and renames it
 // over the map: a reader, a crash or an error sees the old content or the
