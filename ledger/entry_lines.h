@@ -42,7 +42,7 @@ class EntryLines {
 
     const Ledger& map_;
     const std::string& tag_;
-    std::string start_;       // of every line: the tag and a space
+    std::string start_;      // of every line: the tag and a space
     char startBlock_[32]{};  // the same, when it fits
     std::size_t size_;
     std::unique_ptr<char[]> block_;

@@ -42,7 +42,6 @@ std::optional<ParsedEntry> parseEntry(std::string_view rest);
 // does not hold whole. Such lines read as the other parsers read them, only
 // faster: a million of them make a large map. The text is read a word at a
 // time, up to seven bytes past its end.
-std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries,
-                                 std::size_t& count);
+std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries, std::size_t& count);
 
 }  // namespace tolva::ledger

@@ -113,8 +113,8 @@ UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat&
     } else {
       how |= O_EXCL;
     }
-    const int fd =
-        fs.openAt(place.directory.get(), place.name.c_str(), how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = fs.openAt(place.directory.get(), place.name.c_str(),
+                             how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     // Another process created or removed the file since the check.
     if (fd < 0 && (flags & O_CREAT) != 0 && (errno == EEXIST || errno == ENOENT)) continue;
     if (fd < 0) throwIoError();

@@ -145,9 +145,7 @@ struct SummingWriter {
 // rename, or a quota the room for it (the map itself may belong to a user
 // with room to spare): the rewrite in place still serves then. A full disk
 // does not count: the rewrite in place needs more room than a new file.
-bool refusedHere(int error) {
-  return error == EACCES || error == EPERM || error == EDQUOT || error == ENAMETOOLONG;
-}
+bool refusedHere(int error) { return error == EACCES || error == EPERM || error == EDQUOT || error == ENAMETOOLONG; }
 
 // Throws the failure of the last call unless it is one of those.
 void throwUnlessRefused() {
@@ -245,9 +243,8 @@ class Replacement {
   // name still refers to the locked file.
   Outcome renameOver(const struct stat& locked) {
     const int directory = place_.directory.get();
-    if (fs_.sync(fd()) != 0 || (!named_ && !claimName([&](const char* name) {
-          return fs_.linkUnnamed(fd(), directory, name) == 0;
-        }))) {
+    if (fs_.sync(fd()) != 0 ||
+        (!named_ && !claimName([&](const char* name) { return fs_.linkUnnamed(fd(), directory, name) == 0; }))) {
       throwUnlessRefused();
       return Outcome::refused;
     }
@@ -326,8 +323,8 @@ void removeLeftovers(FileSystem& fs, const Place& place, const std::string& stem
   for (const std::string& name : names) {
     struct stat status {};
     if (!isTemporaryName(name, stem) ||
-        fs.statAt(place.directory.get(), name.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        fs.statAt(place.directory.get(), name.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid())
       continue;
     static_cast<void>(fs.unlinkAt(place.directory.get(), name.c_str()));
   }

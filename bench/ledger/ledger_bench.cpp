@@ -186,7 +186,7 @@ struct FileFixture {
   std::string written;  // the file's bytes, written anew
   Ledger* map = initLedger();
   std::vector<std::string> values;
-  std::string content;     // the file's bytes
+  std::string content;      // the file's bytes
   std::vector<Span> spans;  // its values
   std::vector<char*> copies;
 
@@ -404,18 +404,16 @@ void printFileRatios() {
     return median(values);
   };
   for (const FileRound& round : rounds)
-    if (round.save < 0 || round.writeAndSync < 0 || round.copyAndSync < 0 || round.load < 0 ||
-        round.readAndCopy < 0) {
+    if (round.save < 0 || round.writeAndSync < 0 || round.copyAndSync < 0 || round.load < 0 || round.readAndCopy < 0) {
       std::printf("file rounds: an operation failed\n");
       return;
     }
   std::printf(
       "\nfile of %zu entries (%.1f MiB), median of %d rounds: save %.1f ms, write and fsync %.1f ms, "
       "cp and fsync %.1f ms; load %.1f ms, read and copy the values %.1f ms\n",
-      bigCount, static_cast<double>(f.content.size()) / (1024.0 * 1024.0), fileRounds,
-      median(column(&FileRound::save)), median(column(&FileRound::writeAndSync)),
-      median(column(&FileRound::copyAndSync)), median(column(&FileRound::load)),
-      median(column(&FileRound::readAndCopy)));
+      bigCount, static_cast<double>(f.content.size()) / (1024.0 * 1024.0), fileRounds, median(column(&FileRound::save)),
+      median(column(&FileRound::writeAndSync)), median(column(&FileRound::copyAndSync)),
+      median(column(&FileRound::load)), median(column(&FileRound::readAndCopy)));
   printRatio("save vs write and fsync", ratios(&FileRound::save, &FileRound::writeAndSync), 2.5);
   printRatio("save vs cp and fsync", ratios(&FileRound::save, &FileRound::copyAndSync), 3);
   printRatio("load vs read and copy the values", ratios(&FileRound::load, &FileRound::readAndCopy), 1.4);

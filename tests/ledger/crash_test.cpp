@@ -168,11 +168,10 @@ TEST_P(KilledInPlace, LosesNothing) {
     for (int n = 1;; ++n) {
       map.reset();
       const MapSpec& after = layout.after;
-      const ProcessResult killed =
-          run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-               "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n), LEDGER_CLIENT_PATH,
-               "save-pattern", map.file(), header, "asin", after.kind, std::to_string(after.count),
-               std::to_string(after.width)});
+      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                        "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
+                                        LEDGER_CLIENT_PATH, "save-pattern", map.file(), header, "asin", after.kind,
+                                        std::to_string(after.count), std::to_string(after.width)});
       if (killed.status == 0) break;  // the save made fewer such calls
       ASSERT_EQ(killed.status, 128 + SIGKILL) << call << " " << n << ": " << killed.err;
       ++kills;
@@ -194,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KilledInPlace, ::testing::ValuesIn(killLayouts
 class PowerCut : public ledger::FileSystem {
  public:
   PowerCut(std::string file, int cutAt, std::function<bool(std::size_t)> lands, bool fallocate)
-      : file_(std::move(file)), synced_(readFile(file_)), cutAt_(cutAt), lands_(std::move(lands)),
+      : file_(std::move(file)),
+        synced_(readFile(file_)),
+        cutAt_(cutAt),
+        lands_(std::move(lands)),
         fallocate_(fallocate) {}
 
   ssize_t writeAt(int fd, const void* buffer, std::size_t size, off_t offset) override {

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "ledger_support.h"
 #include "process.h"
-#include "layout.h"
 #include "test_file_system.h"
 
 namespace tolva::test {
@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         // content, and its line end before it.
         SaveCase{"ContentEndsAtAFence", "HDR1\nfree\n" + fence + "sin;_avx2 :  9 : junk\n", exampleHeader,
                  examplePrefix, exampleEntries, "HDR1\nfree\n" + exampleLines},
-        SaveCase{"OpenLastLineBeforeAFence", "HDR1\nfree" + fence + "junk", exampleHeader, examplePrefix, {},
-                 "HDR1\nfree"},
+        SaveCase{
+            "OpenLastLineBeforeAFence", "HDR1\nfree" + fence + "junk", exampleHeader, examplePrefix, {}, "HDR1\nfree"},
         SaveCase{"HeaderAloneBeforeAFence", "H" + fence, "H", examplePrefix, {}, "H"},
         SaveCase{"ForeignLineWithNulKept",
                  std::string("HDR1\na\0b\n", 9),
@@ -329,9 +329,9 @@ class SmallFileSystem {
       return;
     }
     const std::string image = dir_ / "image";
-    const ProcessResult made = shell("truncate -s " + size + " " + shellQuote(image) + " && mkfs." + type + " -q " +
-                                     shellQuote(image) + " 2>&1 && mount -o loop " + shellQuote(image) + " " +
-                                     shellQuote(mountPoint_.string()) + " 2>&1");
+    const ProcessResult made =
+        shell("truncate -s " + size + " " + shellQuote(image) + " && mkfs." + type + " -q " + shellQuote(image) +
+              " 2>&1 && mount -o loop " + shellQuote(image) + " " + shellQuote(mountPoint_.string()) + " 2>&1");
     mounted_ = made.status == 0;
     if (!mounted_) whyNot_ = made.out;
   }

@@ -69,7 +69,9 @@ TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
   const TempDir dir;
   const std::string file = dir / "map", stop = dir / "stop";
   writeFile(file, "");
-  auto replacer = std::async(std::launch::async, [&] { return run({LEDGER_CLIENT_PATH, "replace-loop", file, stop, "5000"}); });
+  auto replacer = std::async(std::launch::async, [&] {
+    return run({LEDGER_CLIENT_PATH, "replace-loop", file, stop, "5000"});
+  });
   int failed = 0;
   for (int i = 0; i < 300; ++i) {
     const BuiltMap map({{static_cast<std::uint64_t>(i), "v"}});

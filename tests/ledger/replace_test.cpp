@@ -224,8 +224,8 @@ TEST(SaveReplacesTheLockedFile, FailedSaveRemovesTheMapItCreated) {
 
 struct AttributeCase {
   const char* name;
-  mode_t mode;      // the map's
-  bool otherGroup;  // the map's group is not the new file's
+  mode_t mode;       // the map's
+  bool otherGroup;   // the map's group is not the new file's
   const char* call;  // fails every time
   int error;
   bool renamed;  // or else rewritten in place
@@ -360,8 +360,8 @@ TEST(TemporaryName, FitsWhereTheMapsNameFitsAndIsTold) {
   const std::string stem = ledger::temporaryStem("map", 255);
   EXPECT_EQ(stem, ".map.ledger-");
   for (const char* other : {".map.ledger-new", ".map.ledger-0123456789ABCDEF", ".map.ledger-0123456789abcde",
-                            ".map.ledger-0123456789abcdef0", ".map.ledger-0123456789abcdeg", "map.ledger-0123456789abcdef",
-                            ".other.ledger-0123456789abcdef"})
+                            ".map.ledger-0123456789abcdef0", ".map.ledger-0123456789abcdeg",
+                            "map.ledger-0123456789abcdef", ".other.ledger-0123456789abcdef"})
     EXPECT_FALSE(ledger::isTemporaryName(other, stem)) << other;
 }
 
