@@ -61,8 +61,9 @@ char* EntryLines::Blocks::writeLineStart(char* out, std::uint64_t key) const {
                                   hexDigits(static_cast<std::uint32_t>(key))};
   std::memcpy(out, words, sizeof words);
   out += digits;
-  std::memcpy(out, " : ", 3);
-  return out + 3;
+  constexpr char separator[3] = {' ', ':', ' '};
+  std::memcpy(out, separator, sizeof separator);
+  return out + sizeof separator;
 }
 
 std::string_view EntryLines::Blocks::next() {

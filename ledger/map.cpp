@@ -59,7 +59,7 @@ bool moveIntoArena(Ledger& map, int capacity) {
   auto* memory = static_cast<char*>(mapLarge(bytes));
   if (memory == nullptr) return false;
   for (int bucket = 0; bucket < bucketCount; ++bucket) {
-    LedgerEntry* array = reinterpret_cast<LedgerEntry*>(memory + share * static_cast<std::size_t>(bucket));
+    auto* array = reinterpret_cast<LedgerEntry*>(memory + share * static_cast<std::size_t>(bucket));
     std::memcpy(array, map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(map.counts[bucket]));
     std::free(map.buckets[bucket]);
     map.buckets[bucket] = array;
