@@ -79,9 +79,9 @@ bool LineReader::fill(std::size_t room) {
     buffer_ = std::move(grown);
     size_ = larger;
   }
-  const auto left = static_cast<std::size_t>(limit_ - offset_);
+  const auto asked = static_cast<std::size_t>(std::min(static_cast<off_t>(size_ - end_), limit_ - offset_));
   for (;;) {
-    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, std::min(size_ - end_, left), offset_);
+    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, asked, offset_);
     if (n >= 0) {
       end_ += static_cast<std::size_t>(n);
       offset_ += n;
