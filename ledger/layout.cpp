@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "line_reader.h"
+
 namespace tolva::ledger {
 namespace {
 
@@ -53,10 +55,10 @@ std::optional<Extent> findCopy(FileSystem& fs, int fd, off_t size) {
   formatCopyRecord(expected, *begin, static_cast<std::uint64_t>(copy.size()), *checksum);
   if (std::memcmp(record, expected, sizeof record) != 0) return std::nullopt;
   Checksum bytes;
-  const std::size_t block = std::min<std::size_t>(static_cast<std::size_t>(copy.size()), std::size_t{1} << 18);
+  const std::size_t block = ioBlockSize(copy.size());
   const std::unique_ptr<char[]> buffer(new char[block]);
   for (off_t at = copy.begin; at < copy.end;) {
-    const std::size_t n = std::min<std::size_t>(block, static_cast<std::size_t>(copy.end - at));
+    const auto n = static_cast<std::size_t>(std::min(static_cast<off_t>(block), copy.end - at));
     if (!readExactly(fs, fd, buffer.get(), n, at)) return std::nullopt;
     bytes.update({buffer.get(), n});
     at += static_cast<off_t>(n);

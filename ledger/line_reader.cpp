@@ -6,8 +6,8 @@
 namespace tolva::ledger {
 
 std::size_t ioBlockSize(off_t expected) {
-  constexpr std::size_t smallest = 4096, largest = std::size_t{1} << 18;
-  return std::clamp(static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1, smallest, largest);
+  constexpr off_t smallest = 4096, largest = off_t{1} << 18;
+  return static_cast<std::size_t>(std::clamp(std::max<off_t>(expected, 0) + 1, smallest, largest));
 }
 
 LineReader::LineReader(FileSystem& fs, int fd, Extent content)
