@@ -3,6 +3,10 @@ add_library(tolva_options INTERFACE)
 add_library(Tolva::options ALIAS tolva_options)
 target_compile_options(tolva_options INTERFACE
   -Wall -Wextra -Wpedantic -Wformat=2 -Wshadow -Wcast-qual)
+# 64-bit file offsets on 32-bit targets too: a map file or a source past
+# 2 GiB opens, is measured and is read and written at any offset. No
+# installed header uses off_t, so the library's interface stays the same.
+target_compile_definitions(tolva_options INTERFACE _FILE_OFFSET_BITS=64)
 
 if(TOLVA_SANITIZE)
   set(TOLVA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
