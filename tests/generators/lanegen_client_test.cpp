@@ -111,9 +111,9 @@ TEST_F(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
 
 TEST_F(MaskedClient, SincosWrappersStoreExactlyTheActiveLanesInLaneOrder) {
   const std::string program = path("masked_sincos_check").string();
-  const ProcessResult linked = compileClient({"-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror",
-                                              (clients / "masked_sincos_check.c").string(), object().string(), "-o",
-                                              program});
+  const ProcessResult linked =
+      compileClient({"-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror",
+                     (clients / "masked_sincos_check.c").string(), object().string(), "-o", program});
   ASSERT_EQ(linked.status, 0) << linked.err;
   const ProcessResult checked = run({program});
   EXPECT_EQ(checked.status, 0) << checked.err;

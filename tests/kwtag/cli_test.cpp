@@ -137,8 +137,8 @@ TEST_F(KwtagFiles, FirstWriteErrorEndsTheRun) {
 
   RunOptions bounded;
   bounded.timeoutSeconds = 30;
-  const ProcessResult pipe = shell("trap '' PIPE; { " + shellQuote(targetCommand(kwtag)) + " /dev/zero " + shellQuote(keywords) +
-                                       " _k; echo \"status $?\" >&2; } | head -c 10 >/dev/null",
+  const ProcessResult pipe = shell("trap '' PIPE; { " + shellQuote(targetCommand(kwtag)) + " /dev/zero " +
+                                       shellQuote(keywords) + " _k; echo \"status $?\" >&2; } | head -c 10 >/dev/null",
                                    bounded);
   EXPECT_EQ(pipe.err, "kwtag: write error: Broken pipe\nstatus 255\n");
 }
@@ -177,8 +177,8 @@ TEST_F(KwtagFiles, InputThatIsTheOutputIsRefused) {
     for (const std::string& output : {input, link}) {
       SCOPED_TRACE(std::string(redirection) + " " + output);
       writeFile(input, sampleInput);
-      const ProcessResult result = shell(shellQuote(targetCommand(kwtag)) + " " + shellQuote(input) + " " + shellQuote(keywords) +
-                                         " _k " + redirection + " " + shellQuote(output));
+      const ProcessResult result = shell(shellQuote(targetCommand(kwtag)) + " " + shellQuote(input) + " " +
+                                         shellQuote(keywords) + " _k " + redirection + " " + shellQuote(output));
       EXPECT_EQ(result.status, 255);
       EXPECT_EQ(result.err, "kwtag: " + input + ": input file is output file\n");
       EXPECT_EQ(readFile(input), std::string(redirection) == ">>" ? sampleInput : "");

@@ -2,6 +2,8 @@
 // save that keeps the other maps' lines writes past 2 GiB. A 32-bit build
 // meets such files as a 64-bit one does.
 
+#include "large_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "large_file.h"
 #include "ledger_support.h"
 #include "process.h"
 

@@ -144,7 +144,8 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
 
   // An emulator may be named without a path, to be found as the shell would.
   pid_t pid = 0;
-  const int spawned = (emulated ? posix_spawnp : posix_spawn)(&pid, command[0].c_str(), &actions, &attributes, args.data(), environ);
+  const int spawned =
+      (emulated ? posix_spawnp : posix_spawn)(&pid, command[0].c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (outPipe[1] >= 0) close(outPipe[1]);

@@ -4,20 +4,20 @@
 #include <stdlib.h>
 #include <tolva/ledger.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: ledger_program <map file>\n");
     return 2;
   }
   char value[] = "seen";
-  Ledger *map = initLedger();
+  Ledger* map = initLedger();
   if (map == NULL || Ledger_put(map, 0x2a, value) != NULL) return 1;
   if (Ledger_save(map, argv[1], "toolchain", "") != 0) {
     perror(argv[1]);
     return 1;
   }
   Ledger_dispose(map);
-  Ledger *loaded = Ledger_load(argv[1], "toolchain", "", 1);
+  Ledger* loaded = Ledger_load(argv[1], "toolchain", "", 1);
   if (loaded == NULL) {
     perror(argv[1]);
     return 1;
