@@ -1,7 +1,7 @@
 /* The library's vector types of one AArch64 width, and the few vector
  * operations that lanegen's masked sincos wrapper uses, over the compiler's
  * intrinsics: SVE's scalable vectors where the compile flags enable SVE,
- * 128-bit Advanced SIMD otherwise. */
+ * Advanced SIMD of 64 or 128 bits otherwise, as TOLVA_WIDTH says. */
 #ifndef TOLVA_EXAMPLE_VECTOR_OPS_H
 #define TOLVA_EXAMPLE_VECTOR_OPS_H
 
@@ -56,6 +56,28 @@ static inline vopmask vcast_vo32_p(const int32_t* active) {
   return svcmpne_n_s32(svptrue_b32(), svld1_s32(svptrue_b32(), active), 0);
 }
 #define vpair_x(pair) svget2((pair), 0)
+
+#elif TOLVA_WIDTH == 64
+#include <arm_neon.h>
+
+typedef float64x1_t vdouble;
+typedef float32x2_t vfloat;
+typedef int32x2_t vint; /* the integer vector of double precision */
+typedef int32x2_t vint2;
+typedef uint32x2_t vmask;
+typedef uint32x2_t vopmask; /* a mask: all bits of an active lane set */
+#define VECTLENDP 1
+#define VECTLENSP 2
+static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { vst1_s32(p, v); }
+/* A mask's bits are the same whatever the lane size. */
+static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) { return vand_u32(o, m); }
+static inline vmask vand_vm_vo32_vm(vopmask o, vmask m) { return vand_u32(o, m); }
+static inline vmask vcast_vm_i_i(int h, int l) {
+  return vreinterpret_u32_u64(vdup_n_u64((uint64_t)(uint32_t)h << 32 | (uint32_t)l));
+}
+static inline vint2 vcast_vi2_vm(vmask m) { return vreinterpret_s32_u32(m); }
+
+#include "vector_lanes.h"
 
 #else
 #include <arm_neon.h>
