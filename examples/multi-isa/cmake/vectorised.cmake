@@ -33,9 +33,13 @@ if(CMAKE_C_COMPILER_ID STREQUAL "GNU")
 endif()
 find_program(TOLVA_CLANG NAMES clang DOC "clang, which compiles the example's clang clients")
 set(_compiler_clang "${TOLVA_CLANG}")
+# clang compiles for the target that the example's compiler names.
+execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpmachine OUTPUT_VARIABLE _target OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(_flags_gcc -O3 -ffast-math -fopenmp-simd)
 set(_flags_clang -O3 -ffast-math -fopenmp-simd -fveclib=libmvec)
-execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpmachine OUTPUT_VARIABLE _target OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(CMAKE_CROSSCOMPILING)
+  list(PREPEND _flags_clang --target=${_target})
+endif()
 
 # _tolva_loop_calls(<loop> <letters> <calls> <served>): what a loop calls,
 # and which build serves how many of its lanes one after another
@@ -96,7 +100,7 @@ function(_tolva_loops_library client compiler)
   set(object "${CMAKE_CURRENT_BINARY_DIR}/vectorised/${client}/vectorised_loop.o")
   list(TRANSFORM _loop_lengths PREPEND -D OUTPUT_VARIABLE definitions)
   add_custom_command(OUTPUT "${object}"
-    COMMAND "${_compiler_clang}" --target=${_target} -std=c11 -Wall -Werror ${flags} ${definitions} "-I${SRC}"
+    COMMAND "${_compiler_clang}" -std=c11 -Wall -Werror ${flags} ${definitions} "-I${SRC}"
             -c "${SRC}/vectorised_loop.c" -o "${object}"
     DEPENDS "${SRC}/vectorised_loop.c" "${SRC}/vectorised.h"
     COMMENT "Compiling the loops of vectorised_${client} with clang"

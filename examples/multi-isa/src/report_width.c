@@ -163,7 +163,7 @@ static void show_returned(const char* call, int lanes, const double* result, con
     same = same && (clone == NULL || result[lane] == clone[lane]);
   }
   printf(" of %d", lanes);
-  if (clone != NULL) printf(same ? " as gcc's inbranch clone does" : " unlike gcc's inbranch clone");
+  if (clone != NULL) printf(same ? ", as gcc's inbranch clone does" : ", unlike gcc's inbranch clone");
   const char* isa = served_by(result[lanes == 1 ? 0 : 1]);
   printf(", served by %s\n", isa);
   if (!same || strcmp(isa, expected) != 0) failures++;
