@@ -45,7 +45,9 @@ endif()
 # and which build serves how many of its lanes one after another
 # ("sse2:2;libm:1"), when it takes the widest vectors of the letters' builds
 # that fit in what is left of it, in the order of the letters, and calls the
-# scalar function for the rest. A vector of one lane is no vectorisation.
+# scalar function for the rest. A vector of one lane is no vectorisation. The
+# names called carry no accuracy tag: they are the sin rows under 20 tenths of
+# an ULP.
 function(_tolva_loop_calls loop letters calls_out served_out)
   list(GET _loop_${loop} 0 scalar)
   list(GET _loop_${loop} 1 remaining)
@@ -116,7 +118,7 @@ foreach(client IN LISTS TOLVA_VECTORISED_CLIENTS)
   set(letters ${TOLVA_CLIENT_${client}})
   list(REMOVE_AT letters 0 1)
   if(NOT _compiler_${compiler})
-    message(STATUS "No ${compiler} to compile the loops of vectorised_${client}: the example builds it not")
+    message(STATUS "No ${compiler} to compile the loops of vectorised_${client}, which the example leaves out")
     continue()
   endif()
   tolva_isa_fields(${flags_isa})
