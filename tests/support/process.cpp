@@ -132,9 +132,17 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
 }
 
 ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
-  std::vector<std::string> argv{tool};
+  const char* runner = std::getenv("TOLVA_TOOL_RUNNER");
+  if (runner == nullptr || *runner == '\0') {
+    std::vector<std::string> argv{tool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, options);
+  }
+  std::vector<std::string> argv{runner, options.zerothArgument.empty() ? tool : options.zerothArgument, tool};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, options);
+  RunOptions throughRunner = options;
+  throughRunner.zerothArgument.clear();
+  return run(argv, throughRunner);
 }
 
 ProcessResult shell(const std::string& command, const RunOptions& options) {
