@@ -60,7 +60,8 @@ std::FILE* openToRead(const char* path) {
 }
 
 std::optional<FileIdentity> regularFileIdentity(std::FILE* stream) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  // The C runtime hands out the handle as an integer.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));  // NOLINT(performance-no-int-to-ptr)
   BY_HANDLE_FILE_INFORMATION information{};
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
       GetFileInformationByHandle(handle, &information) == 0 ||

@@ -137,7 +137,7 @@ TEST_F(KwtagFiles, FirstWriteErrorEndsTheRun) {
 
   RunOptions bounded;
   bounded.timeoutSeconds = 30;
-  const ProcessResult pipe = shell("trap '' PIPE; { " + shellQuote(kwtag) + " /dev/zero " + shellQuote(keywords) +
+  const ProcessResult pipe = shell("trap '' PIPE; { " + toolCommand(kwtag) + " /dev/zero " + shellQuote(keywords) +
                                        " _k; echo \"status $?\" >&2; } | head -c 10 >/dev/null",
                                    bounded);
   EXPECT_EQ(pipe.err, "kwtag: write error: Broken pipe\nstatus 255\n");
@@ -177,7 +177,7 @@ TEST_F(KwtagFiles, InputThatIsTheOutputIsRefused) {
     for (const std::string& output : {input, link}) {
       SCOPED_TRACE(std::string(redirection) + " " + output);
       writeFile(input, sampleInput);
-      const ProcessResult result = shell(shellQuote(kwtag) + " " + shellQuote(input) + " " + shellQuote(keywords) +
+      const ProcessResult result = shell(toolCommand(kwtag) + " " + shellQuote(input) + " " + shellQuote(keywords) +
                                          " _k " + redirection + " " + shellQuote(output));
       EXPECT_EQ(result.status, 255);
       EXPECT_EQ(result.err, "kwtag: " + input + ": input file is output file\n");

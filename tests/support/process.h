@@ -36,6 +36,10 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
 // a build of the tools for another system, run under an emulator.
 ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {});
 
+// The shell words that start a tool as runTool() does, for a command of
+// shell().
+std::string toolCommand(const std::string& tool);
+
 // Runs a command through /bin/sh -c, for pipelines and redirections.
 ProcessResult shell(const std::string& command, const RunOptions& options = {});
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The tools on a Windows build host, as far as a Linux machine shows it: the
 # tools built with MinGW-w64 (the windows preset) and run under wine.
+#  - The sources that only Windows builds compile are clang-tidy clean.
 #  - Each tool is a static executable that needs only the system's DLLs.
 #  - The Linux test binaries run their cases against the Windows tools
 #    (TOLVA_TOOL_RUNNER): the generators' golden outputs, usage texts, exit
@@ -40,6 +41,19 @@ spawn="$work/spawn_tool.exe"
 x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode \
   "$root/tests/windows/spawn_tool.cpp" -o "$spawn"
 
+echo "-- clang-tidy on the sources that only the Windows build compiles"
+# clang reads MinGW-w64's headers where its g++ does, all but g++'s own
+# (its intrinsics are g++'s builtins; clang has its own).
+set --
+for dir in $(x86_64-w64-mingw32-g++ -std=c++20 -E -x c++ - -v </dev/null 2>&1 |
+  sed -n '/#include <...> search starts here:/,/End of search list./p' | sed '1d;$d'); do
+  case "$dir" in */lib/gcc/*/include | */lib/gcc/*/include-fixed) continue ;; esac
+  set -- "$@" "-isystem$dir"
+done
+# shellcheck disable=SC2046
+clang-tidy --quiet $(git ls-files '*_windows.cpp' 'tests/windows/*.cpp') -- --target=x86_64-w64-mingw32 -std=c++20 \
+  -Icommon "$@" 2>/dev/null || fail "clang-tidy found the above"
+
 echo "-- each tool needs only the system's DLLs"
 for exe in "$tools"/*.exe; do
   dlls="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')"
@@ -65,7 +79,7 @@ export TOLVA_TOOL_RUNNER="$root/tests/windows/run_windows_tool.sh" TOLVA_WINDOWS
 build/test/tests/generators/generators_test --gtest_brief=1 \
   --gtest_filter='Generators/GoldenOutput.*:GeneratorCommandLine.EachArgumentCountIsRefusedOrAccepted:GeneratorCommandLine.ArgumentsBeyondOneCodePageAreCopied:GeneratorWriteErrors.*'
 build/test/tests/kwtag/kwtag_test --gtest_brief=1 \
-  --gtest_filter='KwtagFiles.Sample:KwtagFiles.SuffixArgumentIsWrittenVerbatim:KwtagFiles.WrongArgumentCountPrintsUsage:KwtagFiles.Missing*:KwtagFiles.WriteErrorsFailTheRun:KwtagFiles.CarriageReturnsAndControlZAreCopied:KwtagFiles.PathsBeyondOneCodePage:KwtagOnSystemHeaders.*'
+  --gtest_filter='KwtagFiles.Sample:KwtagFiles.SuffixArgumentIsWrittenVerbatim:KwtagFiles.WrongArgumentCountPrintsUsage:KwtagFiles.Missing*:KwtagFiles.WriteErrorsFailTheRun:KwtagFiles.FirstWriteErrorEndsTheRun:KwtagFiles.CarriageReturnsAndControlZAreCopied:KwtagFiles.PathsBeyondOneCodePage:KwtagOnSystemHeaders.*'
 unset TOLVA_TOOL_RUNNER
 
 echo "-- kwtag's output is not its input"
