@@ -4,9 +4,10 @@
 add_library(tolva_options INTERFACE)
 add_library(Tolva::options ALIAS tolva_options)
 if(MSVC)
-  # strerror and fopen are what the tools mean; MSVC's _s forms are not portable.
+  # strerror, fopen and fileno are what the tools mean: MSVC's _s forms and
+  # underscored names are not portable.
   target_compile_options(tolva_options INTERFACE /W4 /permissive-)
-  target_compile_definitions(tolva_options INTERFACE _CRT_SECURE_NO_WARNINGS)
+  target_compile_definitions(tolva_options INTERFACE _CRT_SECURE_NO_WARNINGS _CRT_NONSTDC_NO_WARNINGS)
 else()
   target_compile_options(tolva_options INTERFACE
     -Wall -Wextra -Wpedantic -Wformat=2 -Wshadow -Wcast-qual)

@@ -21,7 +21,7 @@ std::string utf8(const wchar_t* text) {
   return converted;
 }
 
-// Null when the text is not UTF-8, which no path given as UTF-8 can be.
+// Nothing when the text is not UTF-8.
 std::optional<std::wstring> wide(const char* text) {
   const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
   if (size <= 0) return std::nullopt;
@@ -52,11 +52,7 @@ int runAsProcess(ToolMain& run, int argc, wchar_t** argv) {
 
 std::FILE* openToRead(const char* path) {
   const std::optional<std::wstring> name = wide(path);
-  if (!name) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  return _wfopen(name->c_str(), L"rb");
+  return name ? _wfopen(name->c_str(), L"rb") : nullptr;
 }
 
 std::optional<FileIdentity> regularFileIdentity(std::FILE* stream) {
