@@ -48,13 +48,24 @@ include("${_TOLVA_RUN_TOOL}")
 set(_TOLVA_TOOLS hdrgen selgen vnamegen lanegen fwdgen kwtag)
 set(TOLVA_HOST_TOOLS_DIR "" CACHE PATH "bin/ folder of the Tolva tools built for the build host (cross-compiling)")
 
+# _tolva_host_tool(<tool> <out>): the path of <tool> in TOLVA_HOST_TOOLS_DIR,
+# with the build host's executable suffix (CMAKE_EXECUTABLE_SUFFIX is the
+# target's).
+function(_tolva_host_tool tool out)
+  set(suffix "")
+  if(CMAKE_HOST_WIN32)
+    set(suffix ".exe")
+  endif()
+  set(${out} "${TOLVA_HOST_TOOLS_DIR}/${tool}${suffix}" PARENT_SCOPE)
+endfunction()
+
 # _tolva_check_tool(<tool>): stops configuration unless <tool>, as the rules
 # will run it, starts on this machine: run with no arguments, it prints its
 # usage text (which names the path it was run as) and exits with status 255.
 # Tools that this project builds itself are built before they run.
 function(_tolva_check_tool tool)
   if(TOLVA_HOST_TOOLS_DIR)
-    set(path "${TOLVA_HOST_TOOLS_DIR}/${tool}")
+    _tolva_host_tool(${tool} path)
     set(advice "TOLVA_HOST_TOOLS_DIR must be the bin/ folder of a build of the Tolva tools for this machine.")
   else()
     get_target_property(imported Tolva::${tool} IMPORTED)
@@ -225,7 +236,7 @@ function(tolva_generate)
   _tolva_check_tools()
 
   if(TOLVA_HOST_TOOLS_DIR)
-    set(tool "${TOLVA_HOST_TOOLS_DIR}/${ARG_TOOL}")
+    _tolva_host_tool(${ARG_TOOL} tool)
     set(tool_dependency "${tool}")
   else()
     set(tool "$<TARGET_FILE:Tolva::${ARG_TOOL}>")

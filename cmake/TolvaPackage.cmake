@@ -1,5 +1,7 @@
 # The installed package: find_package(Tolva CONFIG) finds the tools and the
 # ledger library as imported targets, with a version file and the build rules.
+# A Windows build has no ledger, so neither its manual page nor its
+# pkg-config file.
 include(CMakePackageConfigHelpers)
 
 set(TOLVA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tolva)
@@ -11,9 +13,13 @@ install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/Tolv
               cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake
         DESTINATION ${TOLVA_PACKAGE_DIR})
 
-install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
+if(TARGET ledger)
+  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
 
-# pkg-config, for builds that do not use CMake.
-include(cmake/TolvaPkgConfig.cmake)
-tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
-install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  # pkg-config, for builds that do not use CMake.
+  include(cmake/TolvaPkgConfig.cmake)
+  tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
+  install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+else()
+  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR} PATTERN man3 EXCLUDE)
+endif()
