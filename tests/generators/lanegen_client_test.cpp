@@ -21,13 +21,10 @@ const std::filesystem::path clients = std::filesystem::path(TOLVA_SOURCE_DIR) / 
 
 // The target's C compiler, with what it needs to compile the x86 client.
 ProcessResult compileClient(const std::vector<std::string>& args) {
-#ifdef TOLVA_X86_CLIENT_FLAGS
-  const std::string x86Flags = TOLVA_X86_CLIENT_FLAGS;
-#else
-  const std::string x86Flags;
-#endif
   std::vector<std::string> argv{TOLVA_C_COMPILER};
-  if (!x86Flags.empty()) argv.push_back(x86Flags);
+#ifdef TOLVA_X86_CLIENT_FLAGS
+  if (const char* const flags = TOLVA_X86_CLIENT_FLAGS; *flags != '\0') argv.emplace_back(flags);
+#endif
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv);
 }
