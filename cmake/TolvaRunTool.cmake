@@ -58,6 +58,9 @@ list(GET command 0 program)
 
 cmake_path(GET OUTPUT PARENT_PATH folder)
 cmake_path(GET OUTPUT FILENAME name)
+if(IS_DIRECTORY "${OUTPUT}")
+  message(FATAL_ERROR "${OUTPUT} is a folder, not the file that ${program} writes; it is left as it was.")
+endif()
 file(MAKE_DIRECTORY "${folder}")
 # A hidden name of this run's own: string(RANDOM) is seeded from the system's
 # random source in each process.
@@ -96,7 +99,11 @@ endif()
 if(unchanged)
   file(REMOVE "${temporary}")
 else()
-  file(RENAME "${temporary}" "${OUTPUT}")
+  file(RENAME "${temporary}" "${OUTPUT}" RESULT renamed)
+  if(NOT renamed EQUAL 0)
+    file(REMOVE "${temporary}")
+    message(FATAL_ERROR "${OUTPUT} cannot be replaced: ${renamed}; it is left as it was.")
+  endif()
 endif()
 
 cmake_path(GET STAMP PARENT_PATH stamp_folder)
