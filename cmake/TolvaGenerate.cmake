@@ -8,10 +8,20 @@
 # generator, Makefiles included, after it has left an unchanged file alone.
 # Every rule depends on its tool, so upgrading a tool regenerates its outputs.
 #
-# When cross-compiling, set TOLVA_HOST_TOOLS_DIR to the bin/ folder of a
-# build of the tools for the build host; the rules then run those. Before the
-# first rule, configuration checks that each tool the rules will run starts
-# on this machine.
+# The rules run the tools of the package that defines them: the installed
+# package (find_package), or the tools built in the same build when the
+# project is added with add_subdirectory or FetchContent. When
+# cross-compiling, set TOLVA_HOST_TOOLS_DIR to the bin/ folder of an install
+# of the tools for the build host; the rules then run those. Before the first
+# rule, configuration checks that each tool the rules will run starts on this
+# machine, and that the tools of TOLVA_HOST_TOOLS_DIR are of this package's
+# version (tolva-tools.version beside them).
+#
+# Configuration refuses a rule that the tool would refuse (a wrong argument
+# count), an empty value (a CMake list would drop it), an OUTPUT that is a
+# folder, that another rule writes, or that is outside the build tree
+# (CMAKE_BINARY_DIR): a rule writes such a file only when it is given the
+# option OUTSIDE_BUILD_TREE.
 #
 # Which target runs a rule:
 #  - without TARGET, the one target of the current directory that lists the
@@ -23,12 +33,13 @@
 #    target; the targets that use them depend on it (add_dependencies) and may
 #    list them among their sources.
 #
-#   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>])
-#     The general form: <tool> is hdrgen, selgen, vnamegen, lanegen, fwdgen or
-#     kwtag; a relative OUTPUT is in the current binary folder.
+#   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>]
+#                  [OUTSIDE_BUILD_TREE])
+#     The general form: <tool> is one of the tools of the table below; a
+#     relative OUTPUT is in the current binary folder.
 #
 # One wrapper per kind of file, with the tools' arguments by name (each also
-# takes TARGET <name>):
+# takes TARGET <name> and OUTSIDE_BUILD_TREE):
 #   tolva_rename_header(OUTPUT <file> PREFIX <atr prefix> DP_WIDTH <n> SP_WIDTH <n> [ISA <isa>])
 #   tolva_prototype_header(OUTPUT <file> PREFIX <p> DP_WIDTH <n> SP_WIDTH <n> VDOUBLE <t> VFLOAT <t>
 #                          VINT <t> VINT2 <t> MACRO <macro> [ISA <isa>])
@@ -39,7 +50,7 @@
 #   tolva_keyword_suffix(OUTPUT <file> INPUT <source> KEYWORDS <file> SUFFIX <text>)
 #
 # And the public header from its parts, joined byte for byte:
-#   tolva_concatenate(OUTPUT <file> INPUTS <file>... [TARGET <name>])
+#   tolva_concatenate(OUTPUT <file> INPUTS <file>... [TARGET <name>] [OUTSIDE_BUILD_TREE])
 
 include_guard(GLOBAL)
 
@@ -62,6 +73,8 @@ function(_tolva_tool tool counts)
   set_property(GLOBAL PROPERTY "_TOLVA_USAGE ${tool}" "${ARGN}")
 endfunction()
 
+# The package's one list of its tools (the global property TOLVA_TOOLS), read
+# by the rules, the configure-time checks and the project's own build.
 #           tool      counts    arguments
 _tolva_tool(hdrgen   "3-4 8-"  "<atr prefix> <DP width> <SP width> [<isa>]"
                                "<atr prefix> <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <vint2 type> <Macro to enable> [<isa>]")
@@ -205,6 +218,9 @@ endfunction()
 # the directory's targets are read once, into a list of users per output.
 function(_tolva_attach_pending_rules)
   get_property(rules DIRECTORY PROPERTY _TOLVA_PENDING_RULES)
+  if(NOT rules)
+    return()
+  endif()
   foreach(rule IN LISTS rules)
     string(REPLACE "|" ";" rule "${rule}")
     list(GET rule 1 output)
@@ -274,21 +290,25 @@ macro(_tolva_parse_rule rule one_value multi_value required)
   # Read by _tolva_generate: no caller's variable of that name may stand in.
   set(ARG_DEPENDS "")
   cmake_parse_arguments(PARSE_ARGV 0 ARG OUTSIDE_BUILD_TREE "${_tolva_one_value}" "${multi_value}")
-  # Every keyword as a list, to see the empty values that the parse above drops.
-  cmake_parse_arguments(PARSE_ARGV 0 _TOLVA_GIVEN "" "" "OUTSIDE_BUILD_TREE;${_tolva_one_value};${multi_value}")
   set(_tolva_rule "${rule}")
   if(DEFINED ARG_OUTPUT)
     string(APPEND _tolva_rule "(OUTPUT ${ARG_OUTPUT})")
   endif()
-  foreach(_tolva_keyword IN LISTS _tolva_one_value ITEMS ${multi_value})
-    if(_tolva_keyword IN_LIST ARG_KEYWORDS_MISSING_VALUES)
-      message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} has no value")
-    elseif(DEFINED _TOLVA_GIVEN_${_tolva_keyword}
-           AND (_TOLVA_GIVEN_${_tolva_keyword} STREQUAL "" OR ";${_TOLVA_GIVEN_${_tolva_keyword}};" MATCHES ";;"))
-      _tolva_empty_value_hint(${_tolva_keyword} _tolva_hint)
-      message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} has an empty value${_tolva_hint}")
-    endif()
-  endforeach()
+  if(ARG_KEYWORDS_MISSING_VALUES)
+    list(GET ARG_KEYWORDS_MISSING_VALUES 0 _tolva_keyword)
+    message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} has no value")
+  endif()
+  # An empty argument (ARGV is the rule's, not the macro's): each keyword as a
+  # list shows the empty values that the parse above drops.
+  if(ARGV MATCHES "(^|;)(;|$)")
+    cmake_parse_arguments(PARSE_ARGV 0 _TOLVA_GIVEN "" "" "OUTSIDE_BUILD_TREE;${_tolva_one_value};${multi_value}")
+    foreach(_tolva_keyword IN LISTS _tolva_one_value ITEMS ${multi_value})
+      if(DEFINED _TOLVA_GIVEN_${_tolva_keyword} AND ";${_TOLVA_GIVEN_${_tolva_keyword}};" MATCHES ";;")
+        _tolva_empty_value_hint(${_tolva_keyword} _tolva_hint)
+        message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} has an empty value${_tolva_hint}")
+      endif()
+    endforeach()
+  endif()
   foreach(_tolva_keyword IN ITEMS OUTPUT ${required})
     if(NOT DEFINED ARG_${_tolva_keyword})
       message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} is required")
