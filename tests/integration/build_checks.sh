@@ -25,6 +25,18 @@ expect_rules_only() {
   if echo "$2" | grep -Eq 'Building C|Compiling C|Linking'; then fail "$1 recompiled: $2"; fi
 }
 
+# expect_only <what> <build output> <extended regular expression>...: the
+# build showed a line that matches each expression, and did no other work.
+expect_only() {
+  what="$1" out="$2"
+  shift 2
+  for line in "$@"; do
+    echo "$out" | grep -Eq -- "$line" || fail "$what did not show '$line': $out"
+  done
+  others="$(echo "$out" | grep -E "$build_work|Compiling" | grep -Ev "$(IFS='|' && echo "$*")" || true)"
+  [ -z "$others" ] || fail "$what did more: $others"
+}
+
 # failing_tool <path>: a tool that prints part of a file, then fails as a
 # full disk makes it fail.
 failing_tool() {

@@ -87,13 +87,9 @@ installed)
 subproject)
   echo "-- a changed selgen source rebuilds selgen and reruns its rules, and nothing else"
   touch "$project/subprojects/tolva/generators/selgen_main.cpp"
-  out="$(build "$consumer")"
-  echo "$out" | grep -q 'Linking target subprojects/tolva/selgen' || fail "selgen was not rebuilt: $out"
-  echo "$out" | grep -q 'Generating dispatch.h' || fail "dispatch.h was not regenerated: $out"
-  others="$(echo "$out" | grep -E 'Generating|Compiling|Linking' |
-    grep -Ev 'Generating dispatch.h|selgen_main.cpp|Linking target subprojects/tolva/selgen$' || true)"
-  [ -z "$others" ] || fail "the build did more than selgen and its rule: $others"
-  expect_idle "the build after it" "$(build "$consumer")"
+  expect_only "the build after it" "$(build "$consumer")" 'Compiling C\+\+ object .*selgen_main\.cpp\.o' \
+    'Linking target subprojects/tolva/selgen$' 'Generating dispatch\.h'
+  expect_idle "the next build" "$(build "$consumer")"
   ;;
 cross)
   echo "-- the rules ran this machine's tools; the program is aarch64's"

@@ -63,11 +63,7 @@ expect_idle "the second build" "$(build "$consumer")"
 
 echo "-- a changed selgen source rebuilds selgen and reruns its rules, and nothing else"
 touch "$tolva/generators/selgen_main.cpp"
-out="$(build "$consumer")"
-echo "$out" | grep -Eq 'Linking CXX executable .*selgen' || fail "selgen was not rebuilt: $out"
-echo "$out" | grep -q 'Generating dispatch.h (selgen)' || fail "dispatch.h was not regenerated: $out"
-others="$(echo "$out" | grep -E 'Generating|Building C object|Linking C executable|Linking CXX executable' |
-  grep -Ev 'dispatch.h \(selgen\)|Linking CXX executable .*selgen' || true)"
-[ -z "$others" ] || fail "the build did more than selgen and its rule: $others"
-expect_idle "the build after it" "$(build "$consumer")"
+expect_only "the build after it" "$(build "$consumer")" 'Building CXX object .*selgen_main\.cpp\.o' \
+  'Linking CXX executable .*selgen$' 'Generating dispatch\.h \(selgen\)'
+expect_idle "the next build" "$(build "$consumer")"
 echo "$test_name: passed"
