@@ -84,9 +84,15 @@ _tolva_tool(lanegen  "3-"      "<isa> <Mangled ISA> <Vector width>")
 _tolva_tool(fwdgen   "5- =0"   "<vector width> <vector FP type> <vector int type> <mangled ISA> <extension>")
 _tolva_tool(kwtag    "3"       "<input file> <keywords file> <suffix>")
 
-# _tolva_host_tool(<tool> <out>): the path of <tool> in TOLVA_HOST_TOOLS_DIR.
+# _tolva_host_tool(<tool> <out>): the path of <tool> in TOLVA_HOST_TOOLS_DIR,
+# with the build host's executable suffix (CMAKE_EXECUTABLE_SUFFIX is the
+# target's).
 function(_tolva_host_tool tool out)
-  set(${out} "${TOLVA_HOST_TOOLS_DIR}/${tool}" PARENT_SCOPE)
+  set(suffix "")
+  if(CMAKE_HOST_WIN32)
+    set(suffix ".exe")
+  endif()
+  set(${out} "${TOLVA_HOST_TOOLS_DIR}/${tool}${suffix}" PARENT_SCOPE)
 endfunction()
 
 # _tolva_check_tool(<tool>): stops configuration unless <tool>, as the rules
@@ -390,7 +396,7 @@ function(_tolva_argument_count_error tool arguments out)
       PARENT_SCOPE)
 endfunction()
 
-# _tolva_generate(<rule> <tool> <argument>...): the rule that keeps what
+# _tolva_generate(<tool> <argument>...): the rule that keeps what
 # <tool> prints for <argument>... as the file of the rule's OUTPUT, for the
 # named arguments of the rule that _tolva_parse_rule has read.
 function(_tolva_generate tool)

@@ -1,7 +1,9 @@
 # The installed package: find_package(Tolva CONFIG) finds the tools and the
 # ledger library as imported targets, with a version file and the build rules.
-# Installed only with TOLVA_INSTALL (by default when this is the top-level
-# project, not when a parent adds it with add_subdirectory or FetchContent).
+# A Windows build has no ledger, so neither its manual page nor its
+# pkg-config file. Installed only with TOLVA_INSTALL (by default when this is
+# the top-level project, not when a parent adds it with add_subdirectory or
+# FetchContent).
 include(CMakePackageConfigHelpers)
 
 # Each tool that the rules know (TolvaGenerate.cmake's table) is one that this
@@ -31,9 +33,13 @@ install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/Tolv
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
 install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
+if(TARGET ledger)
+  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
 
-# pkg-config, for builds that do not use CMake.
-include(cmake/TolvaPkgConfig.cmake)
-tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
-install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  # pkg-config, for builds that do not use CMake.
+  include(cmake/TolvaPkgConfig.cmake)
+  tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
+  install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+else()
+  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR} PATTERN man3 EXCLUDE)
+endif()

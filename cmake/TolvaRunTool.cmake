@@ -25,7 +25,7 @@ function(_tolva_why_not_run program status out)
   set(reason "")
   if(NOT status MATCHES "^[0-9]+$")
     set(reason "${status}")
-  elseif(NOT IS_DIRECTORY "${program}")
+  elseif(EXISTS "${program}" AND NOT IS_DIRECTORY "${program}")
     file(READ "${program}" header LIMIT 20 HEX)
     file(READ "${CMAKE_COMMAND}" native LIMIT 20 HEX)
     # Magic number, class and byte order (bytes 0-5); machine (bytes 18-19).
@@ -99,10 +99,13 @@ endif()
 if(unchanged)
   file(REMOVE "${temporary}")
 else()
+  # On Windows a file that another process holds open without delete
+  # sharing cannot be replaced; CMake retries a while, then gives up.
   file(RENAME "${temporary}" "${OUTPUT}" RESULT renamed)
   if(NOT renamed EQUAL 0)
     file(REMOVE "${temporary}")
-    message(FATAL_ERROR "${OUTPUT} cannot be replaced: ${renamed}; it is left as it was.")
+    message(FATAL_ERROR "${OUTPUT} cannot be replaced (${renamed}); it is left as it was. On Windows, another "
+                        "process may hold it open.")
   endif()
 endif()
 
