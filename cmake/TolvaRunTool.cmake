@@ -58,6 +58,9 @@ list(GET command 0 program)
 
 cmake_path(GET OUTPUT PARENT_PATH folder)
 cmake_path(GET OUTPUT FILENAME name)
+if(IS_DIRECTORY "${OUTPUT}")
+  message(FATAL_ERROR "${OUTPUT} is a folder, where the rule would write what ${program} prints; it is left as it was.")
+endif()
 file(MAKE_DIRECTORY "${folder}")
 # A hidden name of this run's own: string(RANDOM) is seeded from the system's
 # random source in each process.

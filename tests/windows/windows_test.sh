@@ -112,6 +112,9 @@ for exe in "$tools"/*.exe; do
   chmod +x "$hosts/$tool"
   ln -s "$(find "$root/build/test" -type f -name "$tool" -perm -u+x | head -n 1)" "$linux_tools/$tool"
 done
+# Both folders hold tools of this very version.
+cp "$tools/tolva-tools.version" "$hosts/"
+cp "$tools/tolva-tools.version" "$linux_tools/"
 consumer="$root/tests/integration/consumer"
 cmake -S "$consumer" -B "$work/consumer" -G Ninja --toolchain "$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
   -DCMAKE_PREFIX_PATH="$work/prefix" -DTOLVA_HOST_TOOLS_DIR="$hosts" >/dev/null

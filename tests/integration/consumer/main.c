@@ -1,6 +1,5 @@
 /* Uses what the package's rules generated, and the ledger library from C
  * where the package has it. */
-#include <immintrin.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +7,12 @@
 #include <tolva/ledger.h>
 #endif
 
+/* The build "sse2" is a name in the generated text: its vector types are the
+ * compiler's generic vectors, so that the consumer builds for any processor. */
+typedef double v2df __attribute__((vector_size(16)));
+typedef float v4sf __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
+#define CONSUMER_SSE2
 #define IMPORT
 #define CONST
 #include "part.h"
