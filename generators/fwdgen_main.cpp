@@ -1,3 +1,4 @@
 #include "generator.h"
+#include "host.h"
 
-int main(int argc, char** argv) { return tolva::fwdgenMain(argc, argv, stdout, stderr); }
+TOLVA_TOOL_ENTRY(tolva::fwdgenMain)

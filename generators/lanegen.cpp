@@ -103,9 +103,10 @@ void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, 
 }
 
 // A function that stores its results through pointers stores every lane; its
-// masked variant stores the results of the active lanes one after another,
-// in lane order. The scalable ISA has masked stores of its own and only
-// forwards.
+// masked variant stores each active lane's results at that lane's own slot
+// (the pointers advance by one element per lane) and leaves the slots of the
+// inactive lanes alone. The scalable ISA has masked stores of its own and
+// only forwards.
 void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowNames& names) {
   const char* masked = names.masked.c_str();
   const char* unmasked = names.unmasked.c_str();
@@ -116,7 +117,7 @@ void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowName
   out.print("  %s(a0, s, c);\n", unmasked);
   out.print("  vstoreu_v_p_vi2(mbuf, vcast_vi2_vm(%s(m, vcast_vm_i_i(-1, -1))));\n", texts.maskAnd);
   out.print("  for(int i=0;i<%s;i++) {\n", texts.laneCount);
-  out.print("    if (mbuf[%s]) { *a1++ = s[i]; *a2++ = c[i]; }\n", texts.maskEntry);
+  out.print("    if (mbuf[%s]) { a1[i] = s[i]; a2[i] = c[i]; }\n", texts.maskEntry);
   out.print("  }\n");
   out.print("}\n");
   out.print("#else /* ENABLE_SVE */\n");

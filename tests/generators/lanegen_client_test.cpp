@@ -19,6 +19,16 @@ namespace {
 
 const std::filesystem::path clients = std::filesystem::path(TOLVA_SOURCE_DIR) / "tests" / "generators" / "clients";
 
+// The target's C compiler, with what it needs to compile the x86 client.
+ProcessResult compileClient(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{TOLVA_C_COMPILER};
+#ifdef TOLVA_X86_CLIENT_FLAGS
+  if (const char* const flags = TOLVA_X86_CLIENT_FLAGS; *flags != '\0') argv.emplace_back(flags);
+#endif
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv);
+}
+
 // DEFINE_<DP|SP>_<funcType>(x<name>) for every row in both precisions, as the
 // library defines every function under its internal name. The client source
 // gives each macro a stub body of the row's shape.
@@ -58,14 +68,14 @@ class MaskedClient : public ::testing::Test {
     writeFile(*dir_ / "masked_sp.inc", generated(LANEGEN_PATH, {"sse2", "b", "-4"}));
     // The wrappers never read their mask parameter.
     compiled_ =
-        run({TOLVA_C_COMPILER, "-std=c11", "-O2", "-Wall", "-Wextra", "-Wno-unused-parameter", "-pedantic", "-Werror",
-             "-I", dir_->path().string(), "-c", (clients / "sse2_masked.c").string(), "-o", object().string()});
+        compileClient({"-std=c11", "-O2", "-Wall", "-Wextra", "-Wno-unused-parameter", "-pedantic", "-Werror", "-I",
+                       dir_->path().string(), "-c", (clients / "sse2_masked.c").string(), "-o", object().string()});
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
   void SetUp() override {
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "the client is written for SSE2";
+#ifndef TOLVA_X86_CLIENT_FLAGS
+    GTEST_SKIP() << "the client is x86 code, and the target is not x86";
 #endif
     ASSERT_EQ(compiled_.status, 0) << compiled_.err;
   }
@@ -98,8 +108,9 @@ TEST_F(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
 
 TEST_F(MaskedClient, SincosWrappersStoreExactlyTheActiveLanesInLaneOrder) {
   const std::string program = path("masked_sincos_check").string();
-  const ProcessResult linked = run({TOLVA_C_COMPILER, "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror",
-                                    (clients / "masked_sincos_check.c").string(), object().string(), "-o", program});
+  const ProcessResult linked =
+      compileClient({"-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror",
+                     (clients / "masked_sincos_check.c").string(), object().string(), "-o", program});
   ASSERT_EQ(linked.status, 0) << linked.err;
   const ProcessResult checked = run({program});
   EXPECT_EQ(checked.status, 0) << checked.err;

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -27,6 +26,7 @@
 #include "ledger_support.h"
 #include "map_file.h"
 #include "process.h"
+#include "strace_kills.h"
 
 namespace tolva::test {
 namespace {
@@ -148,37 +148,24 @@ const Layout powerLayouts[] = {
     {"NewContentLongerWithoutFallocate", {"old", 700, 10}, {"new", 2500, 40}, 1500, false},
 };
 
-std::string stracePath() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
-    if (access(path, X_OK) == 0) return path;
-  return "";
-}
-
 class KilledInPlace : public ::testing::TestWithParam<Layout> {};
 
 // strace kills the saving process at the n-th call of each of these, for
 // every n that the save reaches.
 TEST_P(KilledInPlace, LosesNothing) {
   const Layout& layout = GetParam();
-  const std::string strace = stracePath();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (const std::string why = whyNoKills(); !why.empty()) GTEST_SKIP() << why;
   const LinkedMap map(layout);
-  int kills = 0;
-  for (const char* call : {"pwrite64", "ftruncate", "fsync", "fallocate"}) {
-    for (int n = 1;; ++n) {
-      map.reset();
-      const MapSpec& after = layout.after;
-      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                        "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
-                                        LEDGER_CLIENT_PATH, "save-pattern", map.file(), header, "asin", after.kind,
-                                        std::to_string(after.count), std::to_string(after.width)});
-      if (killed.status == 0) break;  // the save made fewer such calls
-      ASSERT_EQ(killed.status, 128 + SIGKILL) << call << " " << n << ": " << killed.err;
-      ++kills;
-      expectNothingLost(map.file(), layout, std::string(call) + " " + std::to_string(n));
-      EXPECT_EQ(map.names(), bothNames);
-    }
-  }
+  const MapSpec& after = layout.after;
+  const int kills = killAtEveryCall(
+      {"pwrite64", "ftruncate", "fsync", "fallocate"},
+      {"save-pattern", map.file(), header, "asin", after.kind, std::to_string(after.count),
+       std::to_string(after.width)},
+      [&] { map.reset(); },
+      [&](const std::string& where) {
+        expectNothingLost(map.file(), layout, where);
+        EXPECT_EQ(map.names(), bothNames);
+      });
   EXPECT_GT(kills, 8);
   RecordProperty("kills", kills);
 }

@@ -21,6 +21,7 @@
 
 #include "ledger_support.h"
 #include "replace.h"
+#include "strace_kills.h"
 
 namespace tolva::test {
 namespace {
@@ -87,12 +88,14 @@ TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
 }
 
 pid_t spawn(const std::vector<std::string>& argv) {
+  std::vector<std::string> command = targetCommand(argv.at(0));
+  command.insert(command.end(), argv.begin() + 1, argv.end());
   std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.reserve(command.size() + 1);
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  return posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
 }
 
 // After every kill, whatever the saver was doing, the file holds one of the
@@ -133,12 +136,6 @@ TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
   RecordProperty("new map", seen[1]);
 }
 
-std::string stracePath() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
-    if (access(path, X_OK) == 0) return path;
-  return "";
-}
-
 // The system calls with which a save reads, locks, writes and replaces the
 // file (and the process starts).
 const char* const saveCalls[] = {"openat",  "newfstatat", "readlinkat", "fstatfs",   "fcntl", "flock",
@@ -149,8 +146,7 @@ const char* const saveCalls[] = {"openat",  "newfstatat", "readlinkat", "fstatfs
 // for every n the save reaches: the file always holds the old map or the
 // new one, and the next save leaves nothing beside it.
 TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
-  const std::string strace = stracePath();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (const std::string why = whyNoKills(); !why.empty()) GTEST_SKIP() << why;
   constexpr int count = 200;
   const TempDir dir;
   const std::string file = dir / "map";
@@ -158,27 +154,18 @@ TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
   const std::string before = readFile(file);
   Entries expected[2] = {sampleMap(0, count), sampleMap(1, count)};
   for (Entries& entries : expected) std::sort(entries.begin(), entries.end());
-  int kills = 0;
-  for (const char* call : saveCalls) {
-    for (int n = 1;; ++n) {
-      writeFile(file, before);
-      // The leak checker of a sanitized build cannot work in a traced
-      // process; leaks are not what this test looks for.
-      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                        "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
-                                        LEDGER_CLIENT_PATH, "save-sample", file, "1", std::to_string(count)});
-      if (killed.status == 0) break;  // the save made fewer such calls
-      ASSERT_EQ(killed.status, 128 + SIGKILL) << call << " " << n << ": " << killed.err;
-      ++kills;
-      const LoadedMap map = load(file, "sample", "");
-      ASSERT_NE(map, nullptr) << call << " " << n;
-      Entries entries = entriesOf(map.get());
-      std::sort(entries.begin(), entries.end());
-      EXPECT_TRUE(entries == expected[0] || entries == expected[1]) << call << " " << n;
-      ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
-      EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << call << " " << n;
-    }
-  }
+  const int kills = killAtEveryCall(
+      {std::begin(saveCalls), std::end(saveCalls)}, {"save-sample", file, "1", std::to_string(count)},
+      [&] { writeFile(file, before); },
+      [&](const std::string& where) {
+        const LoadedMap map = load(file, "sample", "");
+        ASSERT_NE(map, nullptr) << where;
+        Entries entries = entriesOf(map.get());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_TRUE(entries == expected[0] || entries == expected[1]) << where;
+        ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << where;
+      });
   EXPECT_GT(kills, 20);
   RecordProperty("kills", kills);
 }

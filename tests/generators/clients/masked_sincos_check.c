@@ -1,8 +1,8 @@
 /* Calls the masked sincos-shape wrappers of both precisions with every mask
- * and checks that exactly the active lanes' results are stored, one after
- * another from the start of the output arrays, in lane order, and that the
- * entries after them are left alone. The unmasked stubs give s = a and
- * c = a + 100. Exits with 0 when every check holds. */
+ * and checks that each active lane's results are stored at that lane's own
+ * entry of the output arrays and that the entries of the inactive lanes are
+ * left alone. The unmasked stubs give s = a and c = a + 100. Exits with 0
+ * when every check holds. */
 #include <emmintrin.h>
 #include <stdio.h>
 
@@ -29,13 +29,12 @@ static void checkDouble(DoubleWrapper* wrapper, const char* name) {
     /* A double lane is active when all 64 of its bits are set. */
     const __m128i m = _mm_set_epi32(mask & 2 ? -1 : 0, mask & 2 ? -1 : 0, mask & 1 ? -1 : 0, mask & 1 ? -1 : 0);
     wrapper(_mm_loadu_pd(in), s, c, m);
-    int stored = 0;
     for (int lane = 0; lane < 2; lane++) {
-      if (!(mask >> lane & 1)) continue;
-      expect(s[stored] == in[lane] && c[stored] == in[lane] + 100, name, mask, stored);
-      stored++;
+      if (mask >> lane & 1)
+        expect(s[lane] == in[lane] && c[lane] == in[lane] + 100, name, mask, lane);
+      else
+        expect(s[lane] == -1 && c[lane] == -1, name, mask, lane);
     }
-    for (; stored < 2; stored++) expect(s[stored] == -1 && c[stored] == -1, name, mask, stored);
   }
 }
 
@@ -45,13 +44,12 @@ static void checkFloat(FloatWrapper* wrapper, const char* name) {
     float s[4] = {-1, -1, -1, -1}, c[4] = {-1, -1, -1, -1};
     const __m128i m = _mm_set_epi32(mask & 8 ? -1 : 0, mask & 4 ? -1 : 0, mask & 2 ? -1 : 0, mask & 1 ? -1 : 0);
     wrapper(_mm_loadu_ps(in), s, c, m);
-    int stored = 0;
     for (int lane = 0; lane < 4; lane++) {
-      if (!(mask >> lane & 1)) continue;
-      expect(s[stored] == in[lane] && c[stored] == in[lane] + 100, name, mask, stored);
-      stored++;
+      if (mask >> lane & 1)
+        expect(s[lane] == in[lane] && c[lane] == in[lane] + 100, name, mask, lane);
+      else
+        expect(s[lane] == -1 && c[lane] == -1, name, mask, lane);
     }
-    for (; stored < 4; stored++) expect(s[stored] == -1 && c[stored] == -1, name, mask, stored);
   }
 }
 
