@@ -63,21 +63,27 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
   EXPECT_EQ(readFile(file).substr(0, foreign.size()), foreign);
 }
 
-// A process that takes no lock renames a copy over the map two hundred times
-// a second: a save that finds its map replaced starts over, as often as it
-// has to.
+// A process that takes no lock renames a copy over the map again and again,
+// about once in the time of four saves (a sanitized build saves slower): a
+// save that finds its map replaced starts over, as often as it has to.
 TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
   const TempDir dir;
   const std::string file = dir / "map", stop = dir / "stop";
   writeFile(file, "");
+  const auto save = [&](int i) {
+    const BuiltMap map({{static_cast<std::uint64_t>(i), "v"}});
+    return Ledger_save(map.get(), file.c_str(), "p", "") == 0;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(save(i));
+  const auto perSave =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 10;
+  const std::string interval = std::to_string(std::max<long long>(5000, 4 * perSave.count()));
   auto replacer = std::async(std::launch::async, [&] {
-    return run({LEDGER_CLIENT_PATH, "replace-loop", file, stop, "5000"});
+    return run({LEDGER_CLIENT_PATH, "replace-loop", file, stop, interval});
   });
   int failed = 0;
-  for (int i = 0; i < 300; ++i) {
-    const BuiltMap map({{static_cast<std::uint64_t>(i), "v"}});
-    if (Ledger_save(map.get(), file.c_str(), "p", "") != 0) ++failed;
-  }
+  for (int i = 0; i < 300; ++i) failed += save(i) ? 0 : 1;
   writeFile(stop, "");
   const ProcessResult replaced = replacer.get();
   ASSERT_EQ(replaced.status, 0);
