@@ -24,8 +24,9 @@
 #    list them among their sources.
 #
 #   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>])
-#     The general form: <tool> is hdrgen, selgen, vnamegen, lanegen, fwdgen or
-#     kwtag; a relative OUTPUT is in the current binary folder.
+#     The general form: <tool> is one of TOLVA_GENERATORS (hdrgen, selgen,
+#     vnamegen, lanegen, fwdgen) or kwtag; a relative OUTPUT is in the current
+#     binary folder.
 #
 # One wrapper per kind of file, with the tools' arguments by name (each also
 # takes TARGET <name>):
@@ -45,7 +46,21 @@ include_guard(GLOBAL)
 
 set(_TOLVA_RUN_TOOL "${CMAKE_CURRENT_LIST_DIR}/TolvaRunTool.cmake")
 include("${_TOLVA_RUN_TOOL}")
-set(_TOLVA_TOOLS hdrgen selgen vnamegen lanegen fwdgen kwtag)
+# TOLVA_GENERATORS: the generators, as generators.def lists them, one entry
+# a line: the file the tools are built from, which the package installs
+# beside this one.
+foreach(_tolva_list IN ITEMS "${CMAKE_CURRENT_LIST_DIR}/generators.def"
+                             "${CMAKE_CURRENT_LIST_DIR}/../generators/generators.def")
+  if(EXISTS "${_tolva_list}")
+    file(STRINGS "${_tolva_list}" TOLVA_GENERATORS REGEX "^TOLVA_GENERATOR\\([a-z]+\\)$")
+    list(TRANSFORM TOLVA_GENERATORS REPLACE "^TOLVA_GENERATOR\\(([a-z]+)\\)$" "\\1")
+    break()
+  endif()
+endforeach()
+if(NOT TOLVA_GENERATORS)
+  message(FATAL_ERROR "Tolva: no list of generators (generators.def) beside ${CMAKE_CURRENT_LIST_FILE}")
+endif()
+set(_TOLVA_TOOLS ${TOLVA_GENERATORS} kwtag)
 set(TOLVA_HOST_TOOLS_DIR "" CACHE PATH "bin/ folder of the Tolva tools built for the build host (cross-compiling)")
 
 # _tolva_check_tool(<tool>): stops configuration unless <tool>, as the rules

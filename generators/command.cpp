@@ -2,7 +2,6 @@
 
 #include "diagnostics.h"
 #include "exit_status.h"
-#include "generator.h"
 
 namespace tolva {
 
@@ -17,22 +16,6 @@ int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FI
   }
   command.emit(out, args);
   return out.finish(diagnostics);
-}
-
-int hdrgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(hdrgenCommand, argc, argv, out, err);
-}
-int selgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(selgenCommand, argc, argv, out, err);
-}
-int vnamegenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(vnamegenCommand, argc, argv, out, err);
-}
-int lanegenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(lanegenCommand, argc, argv, out, err);
-}
-int fwdgenMain(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  return runGenerator(fwdgenCommand, argc, argv, out, err);
 }
 
 }  // namespace tolva

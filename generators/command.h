@@ -28,14 +28,7 @@ struct GeneratorCommand {
   void (*emit)(Output& out, Arguments args);
 };
 
+// A generator's whole run, as its command line asks (see tool_main.h).
 int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FILE* output, std::FILE* err);
-
-// Each generator's command, defined in its own source; command.cpp makes
-// each one the entry function of generator.h.
-extern const GeneratorCommand hdrgenCommand;
-extern const GeneratorCommand selgenCommand;
-extern const GeneratorCommand vnamegenCommand;
-extern const GeneratorCommand lanegenCommand;
-extern const GeneratorCommand fwdgenCommand;
 
 }  // namespace tolva

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "generator.h"
+
 namespace tolva {
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "args.h"
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "shapes.h"
 #include "vabi_names.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "args.h"
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "shapes.h"
 

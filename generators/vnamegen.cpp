@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "vabi_names.h"
 

@@ -11,9 +11,9 @@
 namespace tolva::test {
 namespace {
 
-const std::string hdrgen = HDRGEN_PATH;
-const std::string selgen = SELGEN_PATH;
-const std::string fwdgen = FWDGEN_PATH;
+const std::string hdrgen = generatorPath("hdrgen");
+const std::string selgen = generatorPath("selgen");
+const std::string fwdgen = generatorPath("fwdgen");
 const std::string clients = std::string(TOLVA_SOURCE_DIR) + "/tests/generators/clients/";
 
 struct Isa {

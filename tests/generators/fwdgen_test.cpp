@@ -6,7 +6,7 @@
 namespace tolva::test {
 namespace {
 
-const std::string fwdgen = FWDGEN_PATH;
+const std::string fwdgen = generatorPath("fwdgen");
 
 // clang-format off
 const std::vector<Example> examples = {

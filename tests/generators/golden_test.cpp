@@ -32,14 +32,6 @@ struct GoldenCase {
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
-std::string toolPath(const std::string& tool) {
-  if (tool == "hdrgen") return HDRGEN_PATH;
-  if (tool == "selgen") return SELGEN_PATH;
-  if (tool == "vnamegen") return VNAMEGEN_PATH;
-  if (tool == "lanegen") return LANEGEN_PATH;
-  return FWDGEN_PATH;
-}
-
 // clang-format off
 const GoldenCase cases[] = {
     {"hdrgen-usage", "hdrgen", {"alt_", "2", "4", "__m128d", "__m128"}},
@@ -113,7 +105,7 @@ TEST_P(GoldenOutput, ByteForByte) {
   const GoldenCase& c = GetParam();
   RunOptions asNamed;
   asNamed.zerothArgument = c.tool;  // the usage text names the tool so
-  const ProcessResult result = runTool(toolPath(c.tool), c.args, asNamed);
+  const ProcessResult result = runTool(generatorPath(c.tool), c.args, asNamed);
   const fs::path out = goldenDir / (std::string(c.name) + ".out");
   const fs::path err = goldenDir / (std::string(c.name) + ".err");
   if (updating()) {

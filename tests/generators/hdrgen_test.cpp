@@ -7,7 +7,7 @@
 namespace tolva::test {
 namespace {
 
-const std::string hdrgen = HDRGEN_PATH;
+const std::string hdrgen = generatorPath("hdrgen");
 
 // clang-format off
 const std::vector<Example> renameExamples = {

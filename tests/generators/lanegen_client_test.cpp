@@ -52,10 +52,10 @@ class MaskedClient : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    writeFile(*dir_ / "vabi_rename.h", generated(VNAMEGEN_PATH, {"sse2", "b", "2", "4"}));
+    writeFile(*dir_ / "vabi_rename.h", generated(generatorPath("vnamegen"), {"sse2", "b", "2", "4"}));
     writeFile(*dir_ / "unmasked_list.inc", unmaskedList());
-    writeFile(*dir_ / "masked_dp.inc", generated(LANEGEN_PATH, {"sse2", "b", "2"}));
-    writeFile(*dir_ / "masked_sp.inc", generated(LANEGEN_PATH, {"sse2", "b", "-4"}));
+    writeFile(*dir_ / "masked_dp.inc", generated(generatorPath("lanegen"), {"sse2", "b", "2"}));
+    writeFile(*dir_ / "masked_sp.inc", generated(generatorPath("lanegen"), {"sse2", "b", "-4"}));
     // The wrappers never read their mask parameter.
     compiled_ =
         run({TOLVA_C_COMPILER, "-std=c11", "-O2", "-Wall", "-Wextra", "-Wno-unused-parameter", "-pedantic", "-Werror",

@@ -8,7 +8,7 @@
 namespace tolva::test {
 namespace {
 
-const std::string lanegen = LANEGEN_PATH;
+const std::string lanegen = generatorPath("lanegen");
 
 // The first line of a run for the ISA and width, the masked sine.
 Example firstLine(const char* isa, const char* width, std::string line) {

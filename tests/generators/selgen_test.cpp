@@ -6,7 +6,7 @@
 namespace tolva::test {
 namespace {
 
-const std::string selgen = SELGEN_PATH;
+const std::string selgen = generatorPath("selgen");
 
 // clang-format off
 const std::vector<Example> examples = {

@@ -6,7 +6,7 @@
 namespace tolva::test {
 namespace {
 
-const std::string vnamegen = VNAMEGEN_PATH;
+const std::string vnamegen = generatorPath("vnamegen");
 
 // clang-format off
 const std::vector<Example> examples = {

@@ -1,3 +1,0 @@
-#include "generator.h"
-
-int main(int argc, char** argv) { return tolva::selgenMain(argc, argv, stdout, stderr); }
