@@ -34,10 +34,6 @@ bool isFinite(VectorAbiVariant variant) {
 
 }  // namespace
 
-std::string_view vectorLengthField(std::string_view isa, std::string_view width) {
-  return isa == "sve" ? std::string_view("x") : width;
-}
-
 bool hasVectorAbiName(const funcSpec& row, Precision precision) {
   const PrototypeShape* shape = shapeOf(row);
   return (row.flags & FLAG_NO_VECTOR_ABI) == 0 && existsIn(row, precision) && shape != nullptr &&

@@ -18,13 +18,8 @@ namespace tolva {
 // The fields of the names of one precision that come from the command line.
 struct VectorAbiTarget {
   std::string_view isaLetter;     // the mangled ISA, copied unchanged
-  std::string_view vectorLength;  // from vectorLengthField
+  std::string_view vectorLength;  // the width as names carry it (widthInNames)
 };
-
-// The vector-length field: "x" for the scalable ISA, whose vectors have no
-// fixed length (the ISA name exactly "sve", nothing else); otherwise the
-// width text exactly as given, never re-formatted ("08" stays "08").
-[[nodiscard]] std::string_view vectorLengthField(std::string_view isa, std::string_view width);
 
 // Whether the row has vector-ABI names in the precision: not for rows flagged
 // FLAG_NO_VECTOR_ABI, nor in double precision for single-only functions, nor

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "args.h"
 #include "generator.h"
 #include "names.h"
 #include "shapes.h"
 #include "vabi_names.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -43,14 +43,9 @@ struct MaskedBuild {
   VectorAbiTarget target;
 };
 
-// A negative width selects single precision, and the length field is then the
-// text after its first character, the sign.
 MaskedBuild maskedBuildFrom(Arguments args) {
-  const char* width = args[2];
-  const bool single = readWidth(width) < 0;
-  const std::string_view length = single ? std::string_view(width + 1) : std::string_view(width);
-  return MaskedBuild{single ? Precision::sp : Precision::dp,
-                     VectorAbiTarget{args[1], vectorLengthField(args[0], length)}};
+  const SignedWidth width = readSignedWidth(args[2]);
+  return MaskedBuild{width.precision, VectorAbiTarget{args[1], widthInNames(args[0], width.lengthText)}};
 }
 
 struct RowNames {

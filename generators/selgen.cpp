@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "args.h"
 #include "generator.h"
 #include "names.h"
 #include "shapes.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {

@@ -7,6 +7,7 @@
 #include "generator.h"
 #include "names.h"
 #include "vabi_names.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -33,8 +34,8 @@ CommandLine check(Arguments args) { return args.size() >= 4 ? CommandLine::accep
 
 void emit(Output& out, Arguments args) {
   const char* isa = args[0];
-  const PerPrecision<VectorAbiTarget> targets{{args[1], vectorLengthField(isa, args[2])},
-                                              {args[1], vectorLengthField(isa, args[3])}};
+  const PerPrecision<VectorAbiTarget> targets{{args[1], widthInNames(isa, args[2])},
+                                              {args[1], widthInNames(isa, args[3])}};
   emitVectorAbiRenames(out, targets.dp, Precision::dp);
   out.print("\n");
   emitVectorAbiRenames(out, targets.sp, Precision::sp);

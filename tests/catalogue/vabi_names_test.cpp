@@ -58,13 +58,6 @@ TEST(VectorAbiNames, AccuracyTagStartsAtTwentyTenthsOfAnUlp) {
   EXPECT_EQ(vectorAbiName(maskedFinite, target, twenty, Precision::dp), "_ZGVbM2v___f_finite_u20");
 }
 
-TEST(VectorAbiNames, OnlyTheExactNameSveHasNoFixedLength) {
-  EXPECT_EQ(vectorLengthField("sve", "2"), "x");
-  EXPECT_EQ(vectorLengthField("sve", ""), "x");
-  for (const char* isa : {"SVE", "Sve", "sve2", "sv", " sve", "sve ", "", "sse2"})
-    EXPECT_EQ(vectorLengthField(isa, "08"), "08") << isa;
-}
-
 TEST(VectorAbiNames, RowFilterFollowsTheFlags) {
   EXPECT_FALSE(hasVectorAbiName(row("sqrt", 5), Precision::dp));
   EXPECT_FALSE(hasVectorAbiName(row("sqrt", 5), Precision::sp));

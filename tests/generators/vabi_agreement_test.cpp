@@ -63,8 +63,10 @@ TEST(VectorAbiAgreement, WrappersReferToExactlyTheRenamedSymbols) {
   for (const Configuration& c : configurations) {
     SCOPED_TRACE(c.isa + " " + c.letter);
     const Renames renames = renamedTo(generate(generatorPath("vnamegen"), {c.isa, c.letter, c.widthDP, c.widthSP}));
-    const Names doubles = unmaskedReferences(generate(generatorPath("lanegen"), {c.isa, c.letter, c.widthDP}), c.letter);
-    const Names singles = unmaskedReferences(generate(generatorPath("lanegen"), {c.isa, c.letter, c.lanesWidth}), c.letter);
+    const Names doubles =
+        unmaskedReferences(generate(generatorPath("lanegen"), {c.isa, c.letter, c.widthDP}), c.letter);
+    const Names singles =
+        unmaskedReferences(generate(generatorPath("lanegen"), {c.isa, c.letter, c.lanesWidth}), c.letter);
     EXPECT_EQ(renames.doubles.size(), 71u);
     EXPECT_EQ(renames.singles.size(), 74u);
     EXPECT_EQ(doubles, renames.doubles);
