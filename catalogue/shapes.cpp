@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "names.h"
+
 namespace tolva {
 
 bool Prototype::uses(Operand operand) const {
@@ -15,6 +17,11 @@ bool Prototype::handlesVectors() const {
 const PrototypeShape* shapeOf(const funcSpec& row) {
   if (row.funcType < 0 || static_cast<std::size_t>(row.funcType) >= prototypeShapes.size()) return nullptr;
   return &prototypeShapes[static_cast<std::size_t>(row.funcType)];
+}
+
+std::string declaredTag(const funcSpec& row) {
+  const PrototypeShape* shape = shapeOf(row);
+  return shape != nullptr && !shape->exported.handlesVectors() ? std::string() : exportTag(row);
 }
 
 std::string argumentList(const Prototype& prototype) {

@@ -75,11 +75,6 @@ std::string spell(Operand operand, const PrecisionTexts& texts) {
   return {};
 }
 
-// The finite-math names exist for these shapes only.
-bool hasFiniteAlias(const funcSpec& row) {
-  return row.funcType == funcTypeVecToVec || row.funcType == funcTypeVec2ToVec || row.funcType == funcTypeModf;
-}
-
 void emitWrapper(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
   const auto spelt = [&](Operand operand) { return spell(operand, texts); };
   out.print("EXPORT CONST %s %s(%s, vopmask m) { return %s(%s); }\n", spell(form.result, texts).c_str(),
@@ -101,11 +96,18 @@ void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, 
 // masked variant stores the results of the active lanes one after another,
 // in lane order. The scalable ISA has masked stores of its own and only
 // forwards.
-void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowNames& names) {
+void emitLaneByLaneBlock(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
   const char* masked = names.masked.c_str();
   const char* unmasked = names.unmasked.c_str();
+  // The pointers declared as C declares them, the star with the name.
+  const std::string params = declaredParameters(form, [&](Operand operand, const std::string& name) {
+    std::string parameter = operand == Operand::elementPointer ? texts.element : spell(operand, texts);
+    parameter += operand == Operand::elementPointer ? " *" : " ";
+    parameter += name;
+    return parameter;
+  });
   out.print("#ifndef ENABLE_SVE\n");
-  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {\n", masked, texts.vector, texts.element, texts.element);
+  out.print("EXPORT void %s(%s, vopmask m) {\n", masked, params.c_str());
   out.print("  %s s[%s], c[%s];\n", texts.element, texts.laneCount, texts.laneCount);
   out.print("  int32_t mbuf[VECTLENSP];\n");
   out.print("  %s(a0, s, c);\n", unmasked);
@@ -115,8 +117,8 @@ void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowName
   out.print("  }\n");
   out.print("}\n");
   out.print("#else /* ENABLE_SVE */\n");
-  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {   return %s(a0, a1, a2); }\n", masked, texts.vector,
-            texts.element, texts.element, unmasked);
+  out.print("EXPORT void %s(%s, vopmask m) {   return %s(%s); }\n", masked, params.c_str(), unmasked,
+            argumentList(form).c_str());
   out.print("#endif/* ENABLE_SVE */\n");
 }
 
@@ -126,11 +128,11 @@ void emitRow(Output& out, const MaskedBuild& build, const funcSpec& row) {
   const PrecisionTexts& texts = precisionTexts[build.precision];
   const RowNames names = rowNames(build, row);
   if (form.result == Operand::nothing) {
-    emitLaneByLaneBlock(out, texts, names);
+    emitLaneByLaneBlock(out, form, texts, names);
     return;
   }
   emitWrapper(out, form, texts, names);
-  if (hasFiniteAlias(row)) emitAlias(out, form, texts, names);
+  if (shapeOf(row)->maskedFiniteAlias) emitAlias(out, form, texts, names);
 }
 
 // Arguments after the third are ignored.

@@ -72,10 +72,9 @@ void emitDeclarations(Output& out, const Declarations& decl, Precision precision
   for (const funcSpec& row : catalogueRows()) {
     const PrototypeShape* shape = shapeOf(row);
     if (shape == nullptr || (precision == Precision::sp && !shape->declaredInSinglePrecision)) continue;
-    const bool vectors = shape->exported.handlesVectors();
-    const std::string tag = vectors ? exportTag(row) : std::string();
+    const std::string tag = declaredTag(row);
     emitDeclaration(out, decl, shape->exported, precision, decl.build.name("", row, precision, tag));
-    if (vectors || precision == Precision::sp)
+    if (shape->exported.handlesVectors() || precision == Precision::sp)
       emitDeclaration(out, decl, shape->exported, precision, decl.build.name(decl.build.prefix, row, precision, tag));
   }
 }

@@ -80,17 +80,14 @@ class MaskedClient : public ::testing::Test {
 
 TEST_F(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
   const auto types = symbolTypes(object());
-  struct Include {
-    const char* name;
-    std::size_t wrappers;
-    std::size_t aliases;
-  };
-  for (const Include& include : {Include{"masked_dp.inc", 71, 63}, Include{"masked_sp.inc", 74, 66}}) {
-    SCOPED_TRACE(include.name);
-    const auto wrappers = maskedDefinitions(lines(include.name));
-    const auto aliases = weakAliases(lines(include.name));
-    EXPECT_EQ(wrappers.size(), include.wrappers);
-    EXPECT_EQ(aliases.size(), include.aliases);
+  const std::pair<const char*, Precision> includes[] = {{"masked_dp.inc", Precision::dp},
+                                                        {"masked_sp.inc", Precision::sp}};
+  for (const auto& [include, precision] : includes) {
+    SCOPED_TRACE(include);
+    const auto wrappers = maskedDefinitions(lines(include));
+    const auto aliases = weakAliases(lines(include));
+    EXPECT_EQ(wrappers.size(), maskedCounts(precision).wrappers);
+    EXPECT_EQ(aliases.size(), maskedCounts(precision).aliases);
     for (const std::string& name : wrappers) EXPECT_EQ(types.count(name) ? types.at(name) : "none", "T") << name;
     for (const std::string& name : aliases) EXPECT_EQ(types.count(name) ? types.at(name) : "none", "W") << name;
   }
