@@ -93,9 +93,10 @@ void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, 
 }
 
 // A function that stores its results through pointers stores every lane; its
-// masked variant stores the results of the active lanes one after another,
-// in lane order. The scalable ISA has masked stores of its own and only
-// forwards.
+// masked variant stores the results of the active lanes only, each at its
+// lane's own place (the pointers advance by one element per lane), and
+// leaves the places of the other lanes alone, as a caller of the vector ABI
+// expects. The scalable ISA has masked stores of its own and only forwards.
 void emitLaneByLaneBlock(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
   const char* masked = names.masked.c_str();
   const char* unmasked = names.unmasked.c_str();
@@ -113,7 +114,7 @@ void emitLaneByLaneBlock(Output& out, const Prototype& form, const PrecisionText
   out.print("  %s(a0, s, c);\n", unmasked);
   out.print("  vstoreu_v_p_vi2(mbuf, vcast_vi2_vm(%s(m, vcast_vm_i_i(-1, -1))));\n", texts.maskAnd);
   out.print("  for(int i=0;i<%s;i++) {\n", texts.laneCount);
-  out.print("    if (mbuf[%s]) { *a1++ = s[i]; *a2++ = c[i]; }\n", texts.maskEntry);
+  out.print("    if (mbuf[%s]) { a1[i] = s[i]; a2[i] = c[i]; }\n", texts.maskEntry);
   out.print("  }\n");
   out.print("}\n");
   out.print("#else /* ENABLE_SVE */\n");

@@ -46,19 +46,17 @@ static void show(const char* call, const char* isa, const char* expected) {
   putchar('\n');
 }
 
-/* A masked sincos stores the results of the active lanes only, one after
- * another from the start; every other lane is active, and the stubs' second
- * result is their argument, the lane numbers, so the stored ones tell which
- * lanes were stored. */
+/* A masked sincos stores the results of the active lanes only, each at its
+ * own lane's place, and leaves the other places alone; every other lane is
+ * active, and the stubs' second result is their argument, the lane numbers,
+ * so the stored ones tell which lanes were stored where. */
 static void show_stored(const char* call, int lanes, const double* cosines, const char* isa, const char* expected) {
   printf("  %-36s stored lanes", call);
-  int stored = 0;
   int exact = 1;
-  for (; stored < lanes && cosines[stored] >= 0; stored++) {
-    printf(" %d", (int)cosines[stored]);
-    exact = exact && cosines[stored] == 2 * stored;
+  for (int lane = 0; lane < lanes; lane++) {
+    if (cosines[lane] >= 0) printf(" %d", (int)cosines[lane]);
+    exact = exact && cosines[lane] == (lane % 2 == 0 ? lane : -1);
   }
-  exact = exact && stored == (lanes + 1) / 2;
   printf(" of %d (%s), served by %s\n", lanes, exact ? "exactly the active ones" : "but every other lane is active",
          isa);
   if (!exact || strcmp(isa, expected) != 0) failures++;
