@@ -2,30 +2,18 @@
 #include <vector>
 
 #include "generator_test.h"
-#include "names.h"
+#include "table_counts.h"
 
 namespace tolva::test {
 namespace {
 
 const std::string selgen = generatorPath("selgen");
 
-// One line per row and precision: every row in double precision but the
-// single-only functions, every row in single precision but the shapes with
-// an integer vector, which exist in double precision only.
-std::size_t dispatchedRows() {
-  std::size_t lines = 0;
-  for (const funcSpec& row : catalogueRows()) {
-    if ((row.flags & FLAG_SP_ONLY) == 0) ++lines;
-    if (row.funcType != funcTypeVecIntToVec && row.funcType != funcTypeVecToInt) ++lines;
-  }
-  return lines;
-}
-
 // clang-format off
 const std::vector<Example> examples = {
     {.name = "TwoIsas",
      .args = {"2", "4", "__m128d", "__m128", "__m128i", "sse2", "sse4"},
-     .lineCount = dispatchedRows(),
+     .lineCount = dispatchedEntries(),
      .inOrder = {
          "DISPATCH_vf_vf(__m128d, Tolva_sind2_u35, pnt_sind2_u35, disp_sind2_u35, Tolva_sind2_u35sse2, Tolva_sind2_u35sse4)",
          "DISPATCH_vf_vf(__m128, Tolva_sinf4_u35, pnt_sinf4_u35, disp_sinf4_u35, Tolva_sinf4_u35sse2, Tolva_sinf4_u35sse4)",
