@@ -76,16 +76,18 @@ inline constexpr std::array<PrototypeShape, 9> prototypeShapes = {{
 // without a tag whatever their bound.
 [[nodiscard]] std::string declaredTag(const funcSpec& row);
 
+// The name of a prototype's parameter where a generator defines or declares
+// it: a0, a1, ...
+[[nodiscard]] std::string parameterName(std::size_t index);
+
 // A parameter list with each parameter declared by the generator, from its
-// operand and its name (a0, a1, ...): "V a0, T *a1".
+// operand and its name: "V a0, T *a1".
 template <class Declare>
 [[nodiscard]] std::string declaredParameters(const Prototype& prototype, Declare&& declare) {
   std::string list;
   for (std::size_t i = 0; i < prototype.arity; ++i) {
     if (i > 0) list += ", ";
-    std::string name = "a";
-    name += std::to_string(i);
-    list += declare(prototype.parameterSlots[i], name);
+    list += declare(prototype.parameterSlots[i], parameterName(i));
   }
   return list;
 }

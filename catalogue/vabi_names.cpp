@@ -21,9 +21,6 @@ std::string parameterString(const Prototype& form, Precision precision) {
   return text;
 }
 
-// Bounds under 2.0 ULP, and exact functions, go untagged.
-std::string vectorAbiTag(const funcSpec& row) { return row.ulp >= 20 ? accuracyTag(row.ulp, 1) : std::string(); }
-
 bool isMasked(VectorAbiVariant variant) {
   return variant == VectorAbiVariant::masked || variant == VectorAbiVariant::maskedFinite;
 }
@@ -33,6 +30,8 @@ bool isFinite(VectorAbiVariant variant) {
 }
 
 }  // namespace
+
+std::string vectorAbiTag(const funcSpec& row) { return row.ulp >= 20 ? accuracyTag(row.ulp, 1) : std::string(); }
 
 bool hasVectorAbiName(const funcSpec& row, Precision precision) {
   const PrototypeShape* shape = shapeOf(row);

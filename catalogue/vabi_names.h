@@ -26,6 +26,12 @@ struct VectorAbiTarget {
 // for shapes that take no vectors.
 [[nodiscard]] bool hasVectorAbiName(const funcSpec& row, Precision precision);
 
+// The accuracy tag of the row's vector-ABI names, "_u" and the bound, for
+// bounds of 2.0 ULP and more; bounds under that, and exact functions, go
+// untagged, so that their names are those compilers derive from the C
+// function's name (_ZGVbN2v_sin).
+[[nodiscard]] std::string vectorAbiTag(const funcSpec& row);
+
 enum class VectorAbiVariant {
   unmasked,        // _ZGVbN2v_sin_u35: what the library defines
   masked,          // _ZGVbM2v_sin_u35: the wrapper that takes a mask
@@ -34,8 +40,7 @@ enum class VectorAbiVariant {
 };
 
 // One variant of the row's name in the precision. The row must have
-// vector-ABI names (hasVectorAbiName). The accuracy tag, "_u" and the bound,
-// is only for bounds of 2.0 ULP and more.
+// vector-ABI names (hasVectorAbiName).
 [[nodiscard]] std::string vectorAbiName(VectorAbiVariant variant, const VectorAbiTarget& target, const funcSpec& row,
                                         Precision precision);
 

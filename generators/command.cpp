@@ -9,8 +9,11 @@ int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FI
   const Diagnostics diagnostics(err, command.name, argc > 0 ? argv[0] : nullptr);
   Output out(output);
   const Arguments args = argc > 0 ? Arguments(argv + 1, static_cast<std::size_t>(argc - 1)) : Arguments();
-  switch (command.check(args)) {
-    case CommandLine::refused: return out.closeUnwritten(diagnostics.usage(command.usage));
+  const CommandCheck checked = command.check(args);
+  switch (checked.verdict) {
+    case CommandLine::refused:
+      if (!checked.problem.empty()) (void)diagnostics.failed(checked.argument, checked.problem);
+      return out.closeUnwritten(diagnostics.usage(command.usage));
     case CommandLine::nothingToDo: return out.closeUnwritten(exitSuccess);
     case CommandLine::accepted: break;
   }

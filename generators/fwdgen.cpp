@@ -82,7 +82,7 @@ Forwarding forwardingFrom(Arguments args) {
 
 // A lone "0" lets a build invoke the tool for a configuration that has
 // nothing to alias.
-CommandLine check(Arguments args) {
+CommandCheck check(Arguments args) {
   if (args.size() == 1 && std::strcmp(args[0], "0") == 0) return CommandLine::nothingToDo;
   return args.size() >= 5 ? CommandLine::accepted : CommandLine::refused;
 }

@@ -137,7 +137,7 @@ void emitRow(Output& out, const MaskedBuild& build, const funcSpec& row) {
 }
 
 // Arguments after the third are ignored.
-CommandLine check(Arguments args) { return args.size() >= 3 ? CommandLine::accepted : CommandLine::refused; }
+CommandCheck check(Arguments args) { return args.size() >= 3 ? CommandLine::accepted : CommandLine::refused; }
 
 void emit(Output& out, Arguments args) {
   const MaskedBuild build = maskedBuildFrom(args);

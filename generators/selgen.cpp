@@ -85,7 +85,7 @@ void emitRow(Output& out, const DispatchTable& table, const funcSpec& row) {
   if (shape->declaredInSinglePrecision) emitIn(Precision::sp);
 }
 
-CommandLine check(Arguments args) { return args.size() >= 6 ? CommandLine::accepted : CommandLine::refused; }
+CommandCheck check(Arguments args) { return args.size() >= 6 ? CommandLine::accepted : CommandLine::refused; }
 
 void emit(Output& out, Arguments args) {
   const DispatchTable table{

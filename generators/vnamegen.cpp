@@ -30,7 +30,7 @@ void emitVectorAbiRenames(Output& out, const VectorAbiTarget& target, Precision 
 }
 
 // Arguments after the fourth are ignored.
-CommandLine check(Arguments args) { return args.size() >= 4 ? CommandLine::accepted : CommandLine::refused; }
+CommandCheck check(Arguments args) { return args.size() >= 4 ? CommandLine::accepted : CommandLine::refused; }
 
 void emit(Output& out, Arguments args) {
   const char* isa = args[0];
