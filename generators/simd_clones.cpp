@@ -62,7 +62,8 @@ std::vector<Clone> directiveClones(const Prototype& form, Precision precision, s
   const Lane characteristic = characteristicLane(form, precision);
   for (const VectorIsa* isa : isas) {
     if (simdlen) {
-      clones.push_back({isa, *simdlen});
+      if (isa->architecture->vectorsInPieces || *simdlen * characteristic.bits <= registerBits(*isa, characteristic))
+        clones.push_back({isa, *simdlen});
       continue;
     }
     const int lanes = registerBits(*isa, characteristic) / characteristic.bits;

@@ -25,10 +25,13 @@ struct Architecture {
   bool equalSizesOnly;
   // Each directive gives clones of half-size vectors too, of half the lanes.
   bool halfVectors;
+  // A simdlen clause of more lanes than a register holds gives clones that
+  // pass each vector in several registers; where it does not, it gives none.
+  bool vectorsInPieces;
 };
 
-inline constexpr Architecture x86_64{"x86-64", "__x86_64__", false, false};
-inline constexpr Architecture aarch64{"AArch64", "__aarch64__", true, true};
+inline constexpr Architecture x86_64{"x86-64", "__x86_64__", false, false, true};
+inline constexpr Architecture aarch64{"AArch64", "__aarch64__", true, true, false};
 
 // A mangled ISA letter of the vector ABI.
 struct VectorIsa {
