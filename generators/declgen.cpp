@@ -140,6 +140,14 @@ std::string spell(Operand operand, Precision precision) {
   return {};
 }
 
+// gcc 12 passes the pointers of the calls in a vectorised loop epilogue as
+// if the epilogue began where the loop did: a loop of sincos or modf whose
+// length leaves an epilogue stores its last results over its first ones.
+// The functions that store through pointers are declared only to a compile
+// whose epilogues stay scalar (--param vect-epilogues-nomask=0), which says
+// so by this macro.
+constexpr const char* scalarEpilogues = "TOLVA_SIMD_SCALAR_EPILOGUES";
+
 std::string cName(const funcSpec& row, Precision precision) { return std::string(row.name) + floatMark[precision]; }
 
 // The clause set chosen for a function, or why none serves.
@@ -211,10 +219,13 @@ void emitDeclaration(Output& out, const Section& section, const funcSpec& row, P
   const Prototype& form = *shapeOf(row)->vectorAbi;
   const std::string simdlen = clauses.simdlen ? " simdlen(" + std::to_string(*clauses.simdlen) + ")" : std::string();
   const std::string linear = linearClause(form);
+  const bool storesThroughPointers = !linear.empty();
+  if (storesThroughPointers) out.print("#ifdef %s\n", scalarEpilogues);
   // The library defines the masked forms beside the unmasked ones.
   for (const char* branch : {"notinbranch", "inbranch"})
     out.print("#pragma omp declare simd %s%s%s\n", branch, simdlen.c_str(), linear.c_str());
   out.print("%s %s(%s);\n", spell(form.result, precision).c_str(), name.c_str(), parametersOf(form, precision).c_str());
+  if (storesThroughPointers) out.print("#endif\n");
 }
 
 // Code compiled for the architecture, and for none of its ISAs beyond the
@@ -247,7 +258,11 @@ std::string buildList(const std::vector<Build>& builds) {
 void emitHeading(Output& out, const std::vector<Build>& builds) {
   out.print("/* The library's vector-ABI functions for loops of C's math functions: under\n");
   out.print(" * -fopenmp-simd, gcc calls them for the functions declared here. Written by\n");
-  out.print(" * declgen for the vector-ABI builds %s. */\n", buildList(builds).c_str());
+  out.print(" * declgen for the vector-ABI builds %s.\n", buildList(builds).c_str());
+  out.print(" * The functions that store through pointers (sincos, modf) are declared only\n");
+  out.print(" * where %s is defined: gcc 12 stores the results of\n", scalarEpilogues);
+  out.print(" * a vectorised loop epilogue over the first results of such a loop, so define\n");
+  out.print(" * it only with --param vect-epilogues-nomask=0. */\n");
   out.print("#ifndef TOLVA_SIMD_H\n");
   out.print("#define TOLVA_SIMD_H\n");
   out.print("/* Compiles without -fopenmp-simd ignore the directives, and these declarations\n");

@@ -88,7 +88,7 @@ TEST_P(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
 
 TEST_P(MaskedClient, SincosWrappersStoreEachActiveLaneAtItsOwnPlaceAndNoOther) {
   const Case& c = GetParam();
-  if (!runsHere(c.build)) GTEST_SKIP() << "this CPU does not run " << c.build.isa << " code";
+  if (!cpuRuns(c.build.cpuFeature)) GTEST_SKIP() << "this CPU does not run " << c.build.isa << " code";
   writeFile(dir_ / "masked_sincos.inc", maskedSincosList(c.build));
   const std::string program = (dir_ / "masked_sincos_check").string();
   const ProcessResult linked =

@@ -23,6 +23,7 @@ inline const std::filesystem::path clientSources =
 struct Target {
   std::string name;
   std::string compiler;
+  std::string archiver;
   std::vector<std::string> runner;  // what runs its programs: nothing natively, an emulator otherwise
   std::string missing;              // why the target cannot be used here; empty when it can
 };
@@ -35,16 +36,17 @@ inline std::string onPath(const std::string& program) {
 
 inline Target x86Target() {
 #if defined(__x86_64__)
-  return {"x86-64", TOLVA_C_COMPILER, {}, ""};
+  return {"x86-64", TOLVA_C_COMPILER, "ar", {}, ""};
 #else
-  return {"x86-64", "", {}, "this machine is no x86-64"};
+  return {"x86-64", "", "", {}, "this machine is no x86-64"};
 #endif
 }
 
 // Programs are linked statically, so that the emulator needs no sysroot.
 inline Target aarch64Target() {
-  Target target{"aarch64", onPath("aarch64-linux-gnu-gcc"), {onPath("qemu-aarch64")}, ""};
-  if (target.compiler.empty() || target.runner[0].empty())
+  Target target{
+      "aarch64", onPath("aarch64-linux-gnu-gcc"), onPath("aarch64-linux-gnu-ar"), {onPath("qemu-aarch64")}, ""};
+  if (target.compiler.empty() || target.archiver.empty() || target.runner[0].empty())
     target.missing = "no aarch64-linux-gnu-gcc and qemu-aarch64 (scripts/bootstrap --cross installs them)";
   return target;
 }
@@ -62,15 +64,15 @@ struct VectorAbiBuild {
   [[nodiscard]] std::string name() const { return letter + widthDP + "_" + widthSP; }
 };
 
-// Whether this machine runs the build's code (natively, or in the emulator,
-// which emulates every feature of its own processor).
-inline bool runsHere(const VectorAbiBuild& build) {
-  if (build.cpuFeature.empty()) return true;
+// Whether this machine runs code that needs the CPU feature (none: natively,
+// or in the emulator, which emulates every feature of its processor).
+inline bool cpuRuns(const std::string& feature) {
+  if (feature.empty()) return true;
 #if defined(__x86_64__)
   __builtin_cpu_init();
-  if (build.cpuFeature == "avx") return __builtin_cpu_supports("avx") != 0;
-  if (build.cpuFeature == "avx2") return __builtin_cpu_supports("avx2") != 0;
-  if (build.cpuFeature == "avx512f") return __builtin_cpu_supports("avx512f") != 0;
+  if (feature == "avx") return __builtin_cpu_supports("avx") != 0;
+  if (feature == "avx2") return __builtin_cpu_supports("avx2") != 0;
+  if (feature == "avx512f") return __builtin_cpu_supports("avx512f") != 0;
 #endif
   return false;
 }
