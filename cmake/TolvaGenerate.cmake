@@ -25,8 +25,8 @@
 #
 #   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>])
 #     The general form: <tool> is one of TOLVA_GENERATORS (hdrgen, selgen,
-#     vnamegen, lanegen, fwdgen) or kwtag; a relative OUTPUT is in the current
-#     binary folder.
+#     vnamegen, lanegen, fwdgen, declgen) or kwtag; a relative OUTPUT is in
+#     the current binary folder.
 #
 # One wrapper per kind of file, with the tools' arguments by name (each also
 # takes TARGET <name>):
@@ -37,6 +37,7 @@
 #   tolva_vector_abi_header(OUTPUT <file> ISA <isa> MANGLED_ISA <letter> DP_WIDTH <n> SP_WIDTH <n>)
 #   tolva_masked_functions(OUTPUT <file> ISA <isa> MANGLED_ISA <letter> WIDTH <n>)   (negative: single)
 #   tolva_aliases(OUTPUT <file> WIDTH <n> FP_TYPE <t> INT_TYPE <t> MANGLED_ISA <letter> EXTENSION <isa>)
+#   tolva_declarations_header(OUTPUT <file> BUILDS <letter> <DP width> <SP width> [<letter> <DP width> <SP width>...])
 #   tolva_keyword_suffix(OUTPUT <file> INPUT <source> KEYWORDS <file> SUFFIX <text>)
 #
 # And the public header from its parts, joined byte for byte:
@@ -305,6 +306,18 @@ function(tolva_aliases)
     "WIDTH;FP_TYPE;INT_TYPE;MANGLED_ISA;EXTENSION")
   tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL fwdgen
     ARGS ${ARG_WIDTH} ${ARG_FP_TYPE} ${ARG_INT_TYPE} ${ARG_MANGLED_ISA} ${ARG_EXTENSION})
+endfunction()
+
+# BUILDS: the library's vector-ABI builds, three values each.
+function(tolva_declarations_header)
+  _tolva_parse_required(tolva_declarations_header "" "OUTPUT" "BUILDS" "BUILDS")
+  list(LENGTH ARG_BUILDS count)
+  math(EXPR rest "${count} % 3")
+  if(NOT rest EQUAL 0)
+    message(FATAL_ERROR "tolva_declarations_header(${ARG_OUTPUT}): BUILDS takes groups of three values "
+                        "(<letter> <DP width> <SP width>); ${count} given")
+  endif()
+  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL declgen ARGS ${ARG_BUILDS})
 endfunction()
 
 function(tolva_keyword_suffix)
