@@ -1,10 +1,22 @@
-# Compile options shared by every target of the tool suite.
+# Compile options shared by every target of the tool suite, in the spelling
+# of the compiler at hand: GCC and clang (on Windows too, as MinGW-w64 builds
+# them) or MSVC and clang-cl.
 add_library(tolva_options INTERFACE)
 add_library(Tolva::options ALIAS tolva_options)
-target_compile_options(tolva_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wformat=2 -Wshadow -Wcast-qual)
+if(MSVC)
+  # strerror, fopen and fileno are what the tools mean: MSVC's _s forms and
+  # underscored names are not portable.
+  target_compile_options(tolva_options INTERFACE /W4 /permissive-)
+  target_compile_definitions(tolva_options INTERFACE _CRT_SECURE_NO_WARNINGS _CRT_NONSTDC_NO_WARNINGS)
+else()
+  target_compile_options(tolva_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wformat=2 -Wshadow -Wcast-qual)
+endif()
 
 if(TOLVA_SANITIZE)
+  if(MSVC)
+    message(FATAL_ERROR "TOLVA_SANITIZE needs GCC or clang")
+  endif()
   set(TOLVA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(tolva_options INTERFACE ${TOLVA_SANITIZER_FLAGS})
   target_link_options(tolva_options INTERFACE ${TOLVA_SANITIZER_FLAGS})
@@ -21,18 +33,29 @@ if(TOLVA_BUILD_FUZZERS)
 endif()
 
 # How the tools link: fully static where the toolchain can, else with the
-# C++ runtime static. The sanitizers need the dynamic runtime.
+# C++ runtime static; with MSVC, against the static C and C++ runtime. The
+# sanitizers need the dynamic runtime.
 set(TOLVA_TOOL_LINK_OPTIONS "")
+set(TOLVA_TOOL_MSVC_RUNTIME "")
 if(TOLVA_STATIC_TOOLS AND NOT TOLVA_SANITIZE)
-  include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-  check_cxx_source_compiles("#include <cstdio>\nint main() { return std::puts(\"\") < 0; }" TOLVA_CAN_LINK_STATIC)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
-  if(TOLVA_CAN_LINK_STATIC)
-    set(TOLVA_TOOL_LINK_OPTIONS -static)
+  if(MSVC)
+    set(TOLVA_TOOL_MSVC_RUNTIME "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   else()
-    set(TOLVA_TOOL_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+    check_cxx_source_compiles("#include <cstdio>\nint main() { return std::puts(\"\") < 0; }" TOLVA_CAN_LINK_STATIC)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(TOLVA_CAN_LINK_STATIC)
+      set(TOLVA_TOOL_LINK_OPTIONS -static)
+    else()
+      set(TOLVA_TOOL_LINK_OPTIONS -static-libstdc++ -static-libgcc)
+    endif()
   endif()
+endif()
+# On Windows the tools' entry is wmain(), which receives the command line
+# whole; MinGW's startup code calls it only when asked to.
+if(WIN32 AND NOT MSVC)
+  list(APPEND TOLVA_TOOL_LINK_OPTIONS -municode)
 endif()
 
 # tolva_tool(<name> SOURCES ... [LIBRARIES ...]): one of the installed
@@ -42,6 +65,11 @@ function(tolva_tool name)
   add_executable(${name} ${TOOL_SOURCES})
   target_link_libraries(${name} PRIVATE tolva_options ${TOOL_LIBRARIES})
   target_link_options(${name} PRIVATE ${TOLVA_TOOL_LINK_OPTIONS})
+  if(TOLVA_TOOL_MSVC_RUNTIME)
+    set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY "${TOLVA_TOOL_MSVC_RUNTIME}")
+  endif()
   add_executable(Tolva::${name} ALIAS ${name})
-  install(TARGETS ${name} EXPORT TolvaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(TOLVA_INSTALL)
+    install(TARGETS ${name} EXPORT TolvaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 endfunction()

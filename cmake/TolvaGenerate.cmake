@@ -8,10 +8,20 @@
 # generator, Makefiles included, after it has left an unchanged file alone.
 # Every rule depends on its tool, so upgrading a tool regenerates its outputs.
 #
-# When cross-compiling, set TOLVA_HOST_TOOLS_DIR to the bin/ folder of a
-# build of the tools for the build host; the rules then run those. Before the
-# first rule, configuration checks that each tool the rules will run starts
-# on this machine.
+# The rules run the tools of the package that defines them: the installed
+# package (find_package), or the tools built in the same build when the
+# project is added with add_subdirectory or FetchContent. When
+# cross-compiling, set TOLVA_HOST_TOOLS_DIR to the bin/ folder of an install
+# of the tools for the build host; the rules then run those. Before the first
+# rule, configuration checks that each tool the rules will run starts on this
+# machine, and that the tools of TOLVA_HOST_TOOLS_DIR are of this package's
+# version (tolva-tools.version beside them).
+#
+# Configuration refuses a rule that the tool would refuse (a wrong argument
+# count), an empty value (a CMake list would drop it), an OUTPUT that is a
+# folder, that another rule writes, or that is outside the build tree
+# (CMAKE_BINARY_DIR): a rule writes such a file only when it is given the
+# option OUTSIDE_BUILD_TREE.
 #
 # Which target runs a rule:
 #  - without TARGET, the one target of the current directory that lists the
@@ -23,13 +33,13 @@
 #    target; the targets that use them depend on it (add_dependencies) and may
 #    list them among their sources.
 #
-#   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>])
-#     The general form: <tool> is one of TOLVA_GENERATORS (hdrgen, selgen,
-#     vnamegen, lanegen, fwdgen, declgen) or kwtag; a relative OUTPUT is in
-#     the current binary folder.
+#   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>]
+#                  [OUTSIDE_BUILD_TREE])
+#     The general form: <tool> is one of the tools of the table below; a
+#     relative OUTPUT is in the current binary folder.
 #
 # One wrapper per kind of file, with the tools' arguments by name (each also
-# takes TARGET <name>):
+# takes TARGET <name> and OUTSIDE_BUILD_TREE):
 #   tolva_rename_header(OUTPUT <file> PREFIX <atr prefix> DP_WIDTH <n> SP_WIDTH <n> [ISA <isa>])
 #   tolva_prototype_header(OUTPUT <file> PREFIX <p> DP_WIDTH <n> SP_WIDTH <n> VDOUBLE <t> VFLOAT <t>
 #                          VINT <t> VINT2 <t> MACRO <macro> [ISA <isa>])
@@ -37,32 +47,56 @@
 #   tolva_vector_abi_header(OUTPUT <file> ISA <isa> MANGLED_ISA <letter> DP_WIDTH <n> SP_WIDTH <n>)
 #   tolva_masked_functions(OUTPUT <file> ISA <isa> MANGLED_ISA <letter> WIDTH <n>)   (negative: single)
 #   tolva_aliases(OUTPUT <file> WIDTH <n> FP_TYPE <t> INT_TYPE <t> MANGLED_ISA <letter> EXTENSION <isa>)
-#   tolva_declarations_header(OUTPUT <file> BUILDS <letter> <DP width> <SP width> [<letter> <DP width> <SP width>...])
+#   tolva_declarations_header(OUTPUT <file> BUILDS <letter> <DP width> <SP width>...)   (three per build)
 #   tolva_keyword_suffix(OUTPUT <file> INPUT <source> KEYWORDS <file> SUFFIX <text>)
 #
 # And the public header from its parts, joined byte for byte:
-#   tolva_concatenate(OUTPUT <file> INPUTS <file>... [TARGET <name>])
+#   tolva_concatenate(OUTPUT <file> INPUTS <file>... [TARGET <name>] [OUTSIDE_BUILD_TREE])
 
 include_guard(GLOBAL)
 
-set(_TOLVA_RUN_TOOL "${CMAKE_CURRENT_LIST_DIR}/TolvaRunTool.cmake")
-include("${_TOLVA_RUN_TOOL}")
-# TOLVA_GENERATORS: the generators, as generators.def lists them, one entry
-# a line: the file the tools are built from, which the package installs
-# beside this one.
-foreach(_tolva_list IN ITEMS "${CMAKE_CURRENT_LIST_DIR}/generators.def"
-                             "${CMAKE_CURRENT_LIST_DIR}/../generators/generators.def")
-  if(EXISTS "${_tolva_list}")
-    file(STRINGS "${_tolva_list}" TOLVA_GENERATORS REGEX "^TOLVA_GENERATOR\\([a-z]+\\)$")
-    list(TRANSFORM TOLVA_GENERATORS REPLACE "^TOLVA_GENERATOR\\(([a-z]+)\\)$" "\\1")
-    break()
-  endif()
-endforeach()
-if(NOT TOLVA_GENERATORS)
-  message(FATAL_ERROR "Tolva: no list of generators (generators.def) beside ${CMAKE_CURRENT_LIST_FILE}")
-endif()
-set(_TOLVA_TOOLS ${TOLVA_GENERATORS} kwtag)
+include("${CMAKE_CURRENT_LIST_DIR}/TolvaRunTool.cmake")
 set(TOLVA_HOST_TOOLS_DIR "" CACHE PATH "bin/ folder of the Tolva tools built for the build host (cross-compiling)")
+# The rules' functions are global, while the variables of this file would be
+# those of the directory that included it (a subproject's, when the package is
+# added with add_subdirectory or FetchContent): what the functions read lives
+# in global properties, or beside the functions themselves.
+set_property(GLOBAL PROPERTY _TOLVA_VERSION "${Tolva_VERSION}")
+
+# _tolva_tool(<tool> <argument counts> <usage>...): a tool that the rules run,
+# with the numbers of arguments that it accepts (refusing every other with its
+# usage text) and its arguments as its usage text names them. A count is a
+# number, "<low>-<high>", "<low>-" for that many or more, "*<n>" for a
+# positive multiple of <n>, or "=<text>" for a lone argument of exactly that
+# text.
+function(_tolva_tool tool counts)
+  set_property(GLOBAL APPEND PROPERTY TOLVA_TOOLS ${tool})
+  set_property(GLOBAL PROPERTY "_TOLVA_ARGUMENT_COUNTS ${tool}" "${counts}")
+  set_property(GLOBAL PROPERTY "_TOLVA_USAGE ${tool}" "${ARGN}")
+endfunction()
+
+# The package's one list of its tools (the global property TOLVA_TOOLS), read
+# by the rules, the configure-time checks and the project's own build.
+#           tool      counts    arguments
+_tolva_tool(hdrgen   "3-4 8-"  "<atr prefix> <DP width> <SP width> [<isa>]"
+                               "<atr prefix> <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <vint2 type> <Macro to enable> [<isa>]")
+_tolva_tool(selgen   "6-"      "<DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]")
+_tolva_tool(vnamegen "4-"      "<isa> <Mangled ISA> <DP width> <SP width>")
+_tolva_tool(lanegen  "3-"      "<isa> <Mangled ISA> <Vector width>")
+_tolva_tool(fwdgen   "5- =0"   "<vector width> <vector FP type> <vector int type> <mangled ISA> <extension>")
+_tolva_tool(declgen  "*3"      "<Mangled ISA> <DP width> <SP width> [<Mangled ISA> <DP width> <SP width> ...]")
+_tolva_tool(kwtag    "3"       "<input file> <keywords file> <suffix>")
+
+# _tolva_host_tool(<tool> <out>): the path of <tool> in TOLVA_HOST_TOOLS_DIR,
+# with the build host's executable suffix (CMAKE_EXECUTABLE_SUFFIX is the
+# target's).
+function(_tolva_host_tool tool out)
+  set(suffix "")
+  if(CMAKE_HOST_WIN32)
+    set(suffix ".exe")
+  endif()
+  set(${out} "${TOLVA_HOST_TOOLS_DIR}/${tool}${suffix}" PARENT_SCOPE)
+endfunction()
 
 # _tolva_check_tool(<tool>): stops configuration unless <tool>, as the rules
 # will run it, starts on this machine: run with no arguments, it prints its
@@ -70,7 +104,7 @@ set(TOLVA_HOST_TOOLS_DIR "" CACHE PATH "bin/ folder of the Tolva tools built for
 # Tools that this project builds itself are built before they run.
 function(_tolva_check_tool tool)
   if(TOLVA_HOST_TOOLS_DIR)
-    set(path "${TOLVA_HOST_TOOLS_DIR}/${tool}")
+    _tolva_host_tool(${tool} path)
     set(advice "TOLVA_HOST_TOOLS_DIR must be the bin/ folder of a build of the Tolva tools for this machine.")
   else()
     get_target_property(imported Tolva::${tool} IMPORTED)
@@ -95,20 +129,51 @@ function(_tolva_check_tool tool)
   message(FATAL_ERROR "Tolva: ${tool} cannot run on this machine: ${path}: ${reason}.\n${advice}")
 endfunction()
 
+# _tolva_check_host_tools_version(): the tools of TOLVA_HOST_TOOLS_DIR must be
+# of this package's version, whose rules know their command lines and
+# outputs; an install of the tools says its version in a stamp beside them.
+function(_tolva_check_host_tools_version)
+  get_property(version GLOBAL PROPERTY _TOLVA_VERSION)
+  set(stamp "${TOLVA_HOST_TOOLS_DIR}/tolva-tools.version")
+  if(NOT EXISTS "${stamp}")
+    message(WARNING "Tolva: ${TOLVA_HOST_TOOLS_DIR} has no version stamp (tolva-tools.version): its tools may be "
+                    "of another version than this package (${version}), and print other files than its rules "
+                    "expect, or refuse the arguments they pass. Point TOLVA_HOST_TOOLS_DIR at the bin/ folder of "
+                    "an install of Tolva ${version} for this machine.")
+    return()
+  endif()
+  file(STRINGS "${stamp}" tools_version LIMIT_COUNT 1)
+  if(NOT tools_version STREQUAL version)
+    message(FATAL_ERROR "Tolva: the tools in ${TOLVA_HOST_TOOLS_DIR} are of version ${tools_version}, this package "
+                        "is ${version}; its rules run the tools of their own version. Point TOLVA_HOST_TOOLS_DIR "
+                        "at the bin/ folder of an install of Tolva ${version} for this machine.")
+  endif()
+endfunction()
+
 function(_tolva_check_tools)
   get_property(checked GLOBAL PROPERTY _TOLVA_TOOLS_CHECKED)
   if(NOT checked)
-    foreach(tool IN LISTS _TOLVA_TOOLS)
+    get_property(tools GLOBAL PROPERTY TOLVA_TOOLS)
+    foreach(tool IN LISTS tools)
       _tolva_check_tool(${tool})
     endforeach()
+    if(TOLVA_HOST_TOOLS_DIR)
+      _tolva_check_host_tools_version()
+    endif()
     set_property(GLOBAL PROPERTY _TOLVA_TOOLS_CHECKED TRUE)
   endif()
 endfunction()
 
 # _tolva_add_rule(<caller> <output> <comment> COMMAND <command>... [DEPENDS <file>...] [TARGET <name>]):
-# the rule that keeps what <command> prints as <output> (absolute).
+# the rule that keeps what <command> prints as <output> (absolute), for the
+# rule <caller> (as "tolva_...(OUTPUT <file as written>)").
 function(_tolva_add_rule caller output comment)
   cmake_parse_arguments(PARSE_ARGV 3 RULE "" "TARGET" "COMMAND;DEPENDS")
+  get_property(earlier GLOBAL PROPERTY "_TOLVA_RULE ${output}")
+  if(earlier)
+    message(FATAL_ERROR "${caller}: the file is already generated by ${earlier}; one rule writes a file")
+  endif()
+  set_property(GLOBAL PROPERTY "_TOLVA_RULE ${output}" "${caller} in ${CMAKE_CURRENT_LIST_FILE}")
   # The stamp's name need only be unique in this binary folder.
   string(SHA1 key "${output}")
   string(SUBSTRING "${key}" 0 12 key)
@@ -137,11 +202,12 @@ function(_tolva_add_rule caller output comment)
     cmake_language(DEFER CALL _tolva_finish_rules)
   endif()
   set_property(DIRECTORY APPEND PROPERTY _TOLVA_RULES "${output}")
+  set(run_tool "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TolvaRunTool.cmake")
   add_custom_command(
     OUTPUT "${stamp}"
     BYPRODUCTS "${output}"
-    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${output}" "-DSTAMP=${stamp}" -P "${_TOLVA_RUN_TOOL}" -- ${RULE_COMMAND}
-    DEPENDS ${depends} "${_TOLVA_RUN_TOOL}"
+    COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${output}" "-DSTAMP=${stamp}" -P "${run_tool}" -- ${RULE_COMMAND}
+    DEPENDS ${depends} "${run_tool}"
     COMMENT "${comment}"
     VERBATIM)
   if(RULE_TARGET)
@@ -157,37 +223,48 @@ endfunction()
 # At the end of a directory: each rule without TARGET goes to the one target
 # of the directory that lists its output. Under Makefile generators every
 # target that lists an output runs its own copy of the rule, so an output
-# listed by several targets needs an owner that they depend on.
+# listed by several targets needs an owner that they depend on. The sources of
+# the directory's targets are read once, into a list of users per output.
 function(_tolva_attach_pending_rules)
   get_property(rules DIRECTORY PROPERTY _TOLVA_PENDING_RULES)
+  if(NOT rules)
+    return()
+  endif()
+  foreach(rule IN LISTS rules)
+    string(REPLACE "|" ";" rule "${rule}")
+    list(GET rule 1 output)
+    set_property(DIRECTORY PROPERTY "_TOLVA_USERS ${output}" "")
+  endforeach()
   get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      foreach(base IN ITEMS "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${base}" NORMALIZE OUTPUT_VARIABLE path)
+        get_property(pending DIRECTORY PROPERTY "_TOLVA_USERS ${path}" SET)
+        if(pending)
+          set_property(DIRECTORY APPEND PROPERTY "_TOLVA_USERS ${path}" ${target})
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
   foreach(rule IN LISTS rules)
     string(REPLACE "|" ";" rule "${rule}")
     list(GET rule 0 caller)
     list(GET rule 1 output)
     list(GET rule 2 stamp)
-    set(users "")
-    foreach(target IN LISTS targets)
-      get_target_property(sources ${target} SOURCES)
-      foreach(source IN LISTS sources)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE in_source)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE in_binary)
-        if(in_source STREQUAL output OR in_binary STREQUAL output)
-          list(APPEND users ${target})
-          break()
-        endif()
-      endforeach()
-    endforeach()
+    get_property(users DIRECTORY PROPERTY "_TOLVA_USERS ${output}")
+    list(REMOVE_DUPLICATES users)
     list(LENGTH users count)
     if(count EQUAL 1)
       target_sources(${users} PRIVATE "${stamp}")
       set_property(GLOBAL PROPERTY "_TOLVA_OWNER ${output}" "${users}")
     elseif(count EQUAL 0)
-      message(FATAL_ERROR "${caller}(${output}): no target of this directory lists the file among its sources; "
+      message(FATAL_ERROR "${caller}: no target of this directory lists the file among its sources; "
                           "list it in the target that uses it, or give the rule TARGET <name>")
     else()
       list(JOIN users ", " users)
-      message(FATAL_ERROR "${caller}(${output}): the file is a source of several targets (${users}); give the rule "
+      message(FATAL_ERROR "${caller}: the file is a source of several targets (${users}); give the rule "
                           "TARGET <name>, a target of its own that builds it once, and make those targets depend on "
                           "it with add_dependencies()")
     endif()
@@ -212,118 +289,214 @@ function(_tolva_finish_rules)
   endforeach()
 endfunction()
 
-# Parses the named arguments of a rule (each also takes TARGET <name>) and fails
-# on any that is missing or unknown.
-macro(_tolva_parse_required wrapper options one_value multi_value required)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "${options}" "${one_value};TARGET" "${multi_value}")
-  foreach(name IN ITEMS OUTPUT ${required})
-    if(NOT DEFINED ARG_${name})
-      message(FATAL_ERROR "${wrapper}: ${name} is required")
+# _tolva_parse_rule(<rule> <one-value keywords> <multi-value keywords> <required keywords>)
+# parses the named arguments of the rule <rule> into ARG_<keyword> (each rule
+# also takes OUTPUT, TARGET <name> and the option OUTSIDE_BUILD_TREE), and
+# fails on any that is missing, unknown or empty: a CMake list cannot carry
+# an empty value to the command line, so it would be dropped.
+macro(_tolva_parse_rule rule one_value multi_value required)
+  set(_tolva_one_value OUTPUT TARGET ${one_value})
+  # Read by _tolva_generate: no caller's variable of that name may stand in.
+  set(ARG_DEPENDS "")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG OUTSIDE_BUILD_TREE "${_tolva_one_value}" "${multi_value}")
+  set(_tolva_rule "${rule}")
+  if(DEFINED ARG_OUTPUT)
+    string(APPEND _tolva_rule "(OUTPUT ${ARG_OUTPUT})")
+  endif()
+  if(ARG_KEYWORDS_MISSING_VALUES)
+    list(GET ARG_KEYWORDS_MISSING_VALUES 0 _tolva_keyword)
+    message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} has no value")
+  endif()
+  # An empty argument (ARGV is the rule's, not the macro's): each keyword as a
+  # list shows the empty values that the parse above drops.
+  if(ARGV MATCHES "(^|;)(;|$)")
+    cmake_parse_arguments(PARSE_ARGV 0 _TOLVA_GIVEN "" "" "OUTSIDE_BUILD_TREE;${_tolva_one_value};${multi_value}")
+    foreach(_tolva_keyword IN LISTS _tolva_one_value ITEMS ${multi_value})
+      if(DEFINED _TOLVA_GIVEN_${_tolva_keyword} AND ";${_TOLVA_GIVEN_${_tolva_keyword}};" MATCHES ";;")
+        _tolva_empty_value_hint(${_tolva_keyword} _tolva_hint)
+        message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} has an empty value${_tolva_hint}")
+      endif()
+    endforeach()
+  endif()
+  foreach(_tolva_keyword IN ITEMS OUTPUT ${required})
+    if(NOT DEFINED ARG_${_tolva_keyword})
+      message(FATAL_ERROR "${_tolva_rule}: ${_tolva_keyword} is required")
     endif()
   endforeach()
   if(ARG_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "${wrapper}: unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
+    message(FATAL_ERROR "${_tolva_rule}: unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
 endmacro()
 
-function(tolva_generate)
-  _tolva_parse_required(tolva_generate "" "OUTPUT;TOOL" "ARGS;DEPENDS" "TOOL")
-  if(NOT ARG_TOOL IN_LIST _TOLVA_TOOLS)
-    message(FATAL_ERROR "tolva_generate: unknown tool '${ARG_TOOL}'")
+function(_tolva_empty_value_hint keyword out)
+  if(keyword STREQUAL "PREFIX")
+    set(hint "; pass - for an empty atr prefix")
+  elseif(keyword STREQUAL "ISA")
+    set(hint "; leave ISA out for a file without ISA name")
+  elseif(keyword STREQUAL "ARGS")
+    set(hint " (hdrgen takes - for an empty atr prefix)")
+  else()
+    set(hint "")
   endif()
-  # A CMake list cannot carry empty elements to the command line.
-  foreach(arg IN LISTS ARG_ARGS)
-    if(arg STREQUAL "")
-      message(FATAL_ERROR "tolva_generate(${ARG_OUTPUT}): an empty argument for ${ARG_TOOL} cannot be passed "
-                          "(hdrgen takes \"-\" for an empty prefix)")
+  set(${out} "${hint}" PARENT_SCOPE)
+endfunction()
+
+# _tolva_output_path(<out>): the absolute path of the rule's OUTPUT (relative:
+# in the current binary folder), refused where the build should not write.
+function(_tolva_output_path out)
+  cmake_path(ABSOLUTE_PATH ARG_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
+  cmake_path(GET output FILENAME name)
+  if(name STREQUAL "" OR IS_DIRECTORY "${output}")
+    message(FATAL_ERROR "${_tolva_rule}: ${output} is a folder; OUTPUT names the file to write")
+  endif()
+  cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${output}" NORMALIZE inside)
+  if(NOT inside AND NOT ARG_OUTSIDE_BUILD_TREE)
+    message(FATAL_ERROR "${_tolva_rule}: ${output} is outside the build tree (${CMAKE_BINARY_DIR}); give the rule "
+                        "OUTSIDE_BUILD_TREE to write it there")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# _tolva_argument_count_error(<tool> <arguments> <out>): why <tool> would
+# refuse <arguments> with its usage text, or "" when it takes them.
+function(_tolva_argument_count_error tool arguments out)
+  get_property(counts GLOBAL PROPERTY "_TOLVA_ARGUMENT_COUNTS ${tool}")
+  string(REPLACE " " ";" counts "${counts}")
+  list(LENGTH arguments given)
+  set(numbers "")
+  set(lone "")
+  foreach(count IN LISTS counts)
+    if(count MATCHES "^=(.*)$")
+      set(low 1)
+      set(high 1)
+      string(APPEND lone ", or the lone argument ${CMAKE_MATCH_1}")
+      if(NOT arguments STREQUAL CMAKE_MATCH_1)
+        continue()
+      endif()
+    elseif(count MATCHES "^\\*([0-9]+)$")
+      list(APPEND numbers "a multiple of ${CMAKE_MATCH_1}")
+      math(EXPR rest "${given} % ${CMAKE_MATCH_1}")
+      if(given GREATER 0 AND rest EQUAL 0)
+        set(${out} "" PARENT_SCOPE)
+        return()
+      endif()
+      continue()
+    elseif(count MATCHES "^([0-9]+)-([0-9]+)$")
+      set(low ${CMAKE_MATCH_1})
+      set(high ${CMAKE_MATCH_2})
+      list(APPEND numbers "${low} to ${high}")
+    elseif(count MATCHES "^([0-9]+)-$")
+      set(low ${CMAKE_MATCH_1})
+      set(high ${given})
+      list(APPEND numbers "${low} or more")
+    else()
+      set(low ${count})
+      set(high ${count})
+      list(APPEND numbers "${count}")
+    endif()
+    if(given GREATER_EQUAL low AND given LESS_EQUAL high)
+      set(${out} "" PARENT_SCOPE)
+      return()
     endif()
   endforeach()
-  _tolva_check_tools()
+  list(JOIN numbers ", or " numbers)
+  get_property(usage GLOBAL PROPERTY "_TOLVA_USAGE ${tool}")
+  list(TRANSFORM usage PREPEND "\n  ${tool} ")
+  list(JOIN usage "" usage)
+  set(${out} "${tool} takes ${numbers} arguments${lone}, and refuses these ${given} with its usage text:${usage}"
+      PARENT_SCOPE)
+endfunction()
 
-  if(TOLVA_HOST_TOOLS_DIR)
-    set(tool "${TOLVA_HOST_TOOLS_DIR}/${ARG_TOOL}")
-    set(tool_dependency "${tool}")
-  else()
-    set(tool "$<TARGET_FILE:Tolva::${ARG_TOOL}>")
-    set(tool_dependency Tolva::${ARG_TOOL} "${tool}")
+# _tolva_generate(<tool> <argument>...): the rule that keeps what
+# <tool> prints for <argument>... as the file of the rule's OUTPUT, for the
+# named arguments of the rule that _tolva_parse_rule has read.
+function(_tolva_generate tool)
+  get_property(tools GLOBAL PROPERTY TOLVA_TOOLS)
+  if(NOT tool IN_LIST tools)
+    list(JOIN tools ", " tools)
+    message(FATAL_ERROR "${_tolva_rule}: unknown tool '${tool}' (the tools are ${tools})")
   endif()
-  cmake_path(ABSOLUTE_PATH ARG_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
-  _tolva_add_rule(tolva_generate "${output}" "Generating ${ARG_OUTPUT} (${ARG_TOOL})"
-    COMMAND "${tool}" ${ARG_ARGS}
+  _tolva_argument_count_error(${tool} "${ARGN}" refusal)
+  if(refusal)
+    message(FATAL_ERROR "${_tolva_rule}: ${refusal}")
+  endif()
+  _tolva_output_path(output)
+  _tolva_check_tools()
+  if(TOLVA_HOST_TOOLS_DIR)
+    _tolva_host_tool(${tool} path)
+    set(tool_dependency "${path}")
+  else()
+    set(path "$<TARGET_FILE:Tolva::${tool}>")
+    set(tool_dependency Tolva::${tool} "${path}")
+  endif()
+  _tolva_add_rule("${_tolva_rule}" "${output}" "Generating ${ARG_OUTPUT} (${tool})"
+    COMMAND "${path}" ${ARGN}
     DEPENDS ${tool_dependency} ${ARG_DEPENDS}
     TARGET ${ARG_TARGET})
 endfunction()
 
+function(tolva_generate)
+  _tolva_parse_rule(tolva_generate "TOOL" "ARGS;DEPENDS" "TOOL")
+  _tolva_generate(${ARG_TOOL} ${ARG_ARGS})
+endfunction()
+
 function(tolva_concatenate)
-  _tolva_parse_required(tolva_concatenate "" "OUTPUT" "INPUTS" "INPUTS")
-  cmake_path(ABSOLUTE_PATH ARG_OUTPUT BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE OUTPUT_VARIABLE output)
+  _tolva_parse_rule(tolva_concatenate "" "INPUTS" "INPUTS")
+  _tolva_output_path(output)
   set(inputs "")
   foreach(input IN LISTS ARG_INPUTS)
     cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
     list(APPEND inputs "${input}")
   endforeach()
-  _tolva_add_rule(tolva_concatenate "${output}" "Joining ${ARG_OUTPUT}"
+  _tolva_add_rule("${_tolva_rule}" "${output}" "Joining ${ARG_OUTPUT}"
     COMMAND "${CMAKE_COMMAND}" -E cat ${inputs}
     DEPENDS ${inputs}
     TARGET ${ARG_TARGET})
 endfunction()
 
 function(tolva_rename_header)
-  _tolva_parse_required(tolva_rename_header "" "OUTPUT;PREFIX;DP_WIDTH;SP_WIDTH;ISA" "" "PREFIX;DP_WIDTH;SP_WIDTH")
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL hdrgen ARGS ${ARG_PREFIX} ${ARG_DP_WIDTH} ${ARG_SP_WIDTH} ${ARG_ISA})
+  _tolva_parse_rule(tolva_rename_header "PREFIX;DP_WIDTH;SP_WIDTH;ISA" "" "PREFIX;DP_WIDTH;SP_WIDTH")
+  _tolva_generate(hdrgen ${ARG_PREFIX} ${ARG_DP_WIDTH} ${ARG_SP_WIDTH} ${ARG_ISA})
 endfunction()
 
 function(tolva_prototype_header)
-  _tolva_parse_required(tolva_prototype_header ""
-    "OUTPUT;PREFIX;DP_WIDTH;SP_WIDTH;VDOUBLE;VFLOAT;VINT;VINT2;MACRO;ISA" ""
+  _tolva_parse_rule(tolva_prototype_header "PREFIX;DP_WIDTH;SP_WIDTH;VDOUBLE;VFLOAT;VINT;VINT2;MACRO;ISA" ""
     "PREFIX;DP_WIDTH;SP_WIDTH;VDOUBLE;VFLOAT;VINT;VINT2;MACRO")
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL hdrgen
-    ARGS ${ARG_PREFIX} ${ARG_DP_WIDTH} ${ARG_SP_WIDTH} ${ARG_VDOUBLE} ${ARG_VFLOAT} ${ARG_VINT} ${ARG_VINT2}
-         ${ARG_MACRO} ${ARG_ISA})
+  _tolva_generate(hdrgen ${ARG_PREFIX} ${ARG_DP_WIDTH} ${ARG_SP_WIDTH} ${ARG_VDOUBLE} ${ARG_VFLOAT} ${ARG_VINT}
+    ${ARG_VINT2} ${ARG_MACRO} ${ARG_ISA})
 endfunction()
 
 function(tolva_dispatch_table)
-  _tolva_parse_required(tolva_dispatch_table "" "OUTPUT;DP_WIDTH;SP_WIDTH;VDOUBLE;VFLOAT;VINT" "ISAS"
+  _tolva_parse_rule(tolva_dispatch_table "DP_WIDTH;SP_WIDTH;VDOUBLE;VFLOAT;VINT" "ISAS"
     "DP_WIDTH;SP_WIDTH;VDOUBLE;VFLOAT;VINT;ISAS")
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL selgen
-    ARGS ${ARG_DP_WIDTH} ${ARG_SP_WIDTH} ${ARG_VDOUBLE} ${ARG_VFLOAT} ${ARG_VINT} ${ARG_ISAS})
+  _tolva_generate(selgen ${ARG_DP_WIDTH} ${ARG_SP_WIDTH} ${ARG_VDOUBLE} ${ARG_VFLOAT} ${ARG_VINT} ${ARG_ISAS})
 endfunction()
 
 function(tolva_vector_abi_header)
-  _tolva_parse_required(tolva_vector_abi_header "" "OUTPUT;ISA;MANGLED_ISA;DP_WIDTH;SP_WIDTH" ""
-    "ISA;MANGLED_ISA;DP_WIDTH;SP_WIDTH")
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL vnamegen
-    ARGS ${ARG_ISA} ${ARG_MANGLED_ISA} ${ARG_DP_WIDTH} ${ARG_SP_WIDTH})
+  _tolva_parse_rule(tolva_vector_abi_header "ISA;MANGLED_ISA;DP_WIDTH;SP_WIDTH" "" "ISA;MANGLED_ISA;DP_WIDTH;SP_WIDTH")
+  _tolva_generate(vnamegen ${ARG_ISA} ${ARG_MANGLED_ISA} ${ARG_DP_WIDTH} ${ARG_SP_WIDTH})
 endfunction()
 
 function(tolva_masked_functions)
-  _tolva_parse_required(tolva_masked_functions "" "OUTPUT;ISA;MANGLED_ISA;WIDTH" "" "ISA;MANGLED_ISA;WIDTH")
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL lanegen ARGS ${ARG_ISA} ${ARG_MANGLED_ISA} ${ARG_WIDTH})
+  _tolva_parse_rule(tolva_masked_functions "ISA;MANGLED_ISA;WIDTH" "" "ISA;MANGLED_ISA;WIDTH")
+  _tolva_generate(lanegen ${ARG_ISA} ${ARG_MANGLED_ISA} ${ARG_WIDTH})
 endfunction()
 
 function(tolva_aliases)
-  _tolva_parse_required(tolva_aliases "" "OUTPUT;WIDTH;FP_TYPE;INT_TYPE;MANGLED_ISA;EXTENSION" ""
+  _tolva_parse_rule(tolva_aliases "WIDTH;FP_TYPE;INT_TYPE;MANGLED_ISA;EXTENSION" ""
     "WIDTH;FP_TYPE;INT_TYPE;MANGLED_ISA;EXTENSION")
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL fwdgen
-    ARGS ${ARG_WIDTH} ${ARG_FP_TYPE} ${ARG_INT_TYPE} ${ARG_MANGLED_ISA} ${ARG_EXTENSION})
+  _tolva_generate(fwdgen ${ARG_WIDTH} ${ARG_FP_TYPE} ${ARG_INT_TYPE} ${ARG_MANGLED_ISA} ${ARG_EXTENSION})
 endfunction()
 
-# BUILDS: the library's vector-ABI builds, three values each.
 function(tolva_declarations_header)
-  _tolva_parse_required(tolva_declarations_header "" "OUTPUT" "BUILDS" "BUILDS")
-  list(LENGTH ARG_BUILDS count)
-  math(EXPR rest "${count} % 3")
-  if(NOT rest EQUAL 0)
-    message(FATAL_ERROR "tolva_declarations_header(${ARG_OUTPUT}): BUILDS takes groups of three values "
-                        "(<letter> <DP width> <SP width>); ${count} given")
-  endif()
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL declgen ARGS ${ARG_BUILDS})
+  _tolva_parse_rule(tolva_declarations_header "" "BUILDS" "BUILDS")
+  _tolva_generate(declgen ${ARG_BUILDS})
 endfunction()
 
 function(tolva_keyword_suffix)
-  _tolva_parse_required(tolva_keyword_suffix "" "OUTPUT;INPUT;KEYWORDS;SUFFIX" "" "INPUT;KEYWORDS;SUFFIX")
+  _tolva_parse_rule(tolva_keyword_suffix "INPUT;KEYWORDS;SUFFIX" "" "INPUT;KEYWORDS;SUFFIX")
   cmake_path(ABSOLUTE_PATH ARG_INPUT BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE input)
   cmake_path(ABSOLUTE_PATH ARG_KEYWORDS BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" OUTPUT_VARIABLE keywords)
-  tolva_generate(OUTPUT "${ARG_OUTPUT}" TARGET ${ARG_TARGET} TOOL kwtag ARGS "${input}" "${keywords}" ${ARG_SUFFIX}
-    DEPENDS "${input}" "${keywords}")
+  set(ARG_DEPENDS "${input}" "${keywords}")
+  _tolva_generate(kwtag "${input}" "${keywords}" ${ARG_SUFFIX})
 endfunction()

@@ -1,6 +1,23 @@
 # The installed package: find_package(Tolva CONFIG) finds the tools and the
 # ledger library as imported targets, with a version file and the build rules.
+# A Windows build has no ledger, so neither its manual page nor its
+# pkg-config file. Installed only with TOLVA_INSTALL (by default when this is
+# the top-level project, not when a parent adds it with add_subdirectory or
+# FetchContent).
 include(CMakePackageConfigHelpers)
+
+# Each tool that the rules know (TolvaGenerate.cmake's table) is one that this
+# project builds.
+get_property(_tolva_tools GLOBAL PROPERTY TOLVA_TOOLS)
+foreach(_tolva_tool IN LISTS _tolva_tools)
+  if(NOT TARGET ${_tolva_tool})
+    message(FATAL_ERROR "The build rules know a tool ${_tolva_tool} that this project does not build")
+  endif()
+endforeach()
+
+if(NOT TOLVA_INSTALL)
+  return()
+endif()
 
 set(TOLVA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tolva)
 install(EXPORT TolvaTargets NAMESPACE Tolva:: DESTINATION ${TOLVA_PACKAGE_DIR})
@@ -8,12 +25,21 @@ configure_package_config_file(cmake/TolvaConfig.cmake.in ${PROJECT_BINARY_DIR}/T
   INSTALL_DESTINATION ${TOLVA_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake
-              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake generators/generators.def
+              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake
         DESTINATION ${TOLVA_PACKAGE_DIR})
 
-install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
+# The version of the tools beside them: a build that runs them from
+# TOLVA_HOST_TOOLS_DIR checks that they are of its package's version.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
+install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# pkg-config, for builds that do not use CMake.
-include(cmake/TolvaPkgConfig.cmake)
-tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
-install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(TARGET ledger)
+  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
+
+  # pkg-config, for builds that do not use CMake.
+  include(cmake/TolvaPkgConfig.cmake)
+  tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
+  install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+else()
+  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR} PATTERN man3 EXCLUDE)
+endif()

@@ -25,7 +25,7 @@ function(_tolva_why_not_run program status out)
   set(reason "")
   if(NOT status MATCHES "^[0-9]+$")
     set(reason "${status}")
-  elseif(NOT IS_DIRECTORY "${program}")
+  elseif(EXISTS "${program}" AND NOT IS_DIRECTORY "${program}")
     file(READ "${program}" header LIMIT 20 HEX)
     file(READ "${CMAKE_COMMAND}" native LIMIT 20 HEX)
     # Magic number, class and byte order (bytes 0-5); machine (bytes 18-19).
@@ -58,6 +58,9 @@ list(GET command 0 program)
 
 cmake_path(GET OUTPUT PARENT_PATH folder)
 cmake_path(GET OUTPUT FILENAME name)
+if(IS_DIRECTORY "${OUTPUT}")
+  message(FATAL_ERROR "${OUTPUT} is a folder, where the rule would write what ${program} prints; it is left as it was.")
+endif()
 file(MAKE_DIRECTORY "${folder}")
 # A hidden name of this run's own: string(RANDOM) is seeded from the system's
 # random source in each process.
@@ -96,7 +99,14 @@ endif()
 if(unchanged)
   file(REMOVE "${temporary}")
 else()
-  file(RENAME "${temporary}" "${OUTPUT}")
+  # On Windows a file that another process holds open without delete
+  # sharing cannot be replaced; CMake retries a while, then gives up.
+  file(RENAME "${temporary}" "${OUTPUT}" RESULT renamed)
+  if(NOT renamed EQUAL 0)
+    file(REMOVE "${temporary}")
+    message(FATAL_ERROR "${OUTPUT} cannot be replaced (${renamed}); it is left as it was. On Windows, another "
+                        "process may hold it open.")
+  endif()
 endif()
 
 cmake_path(GET STAMP PARENT_PATH stamp_folder)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "exit_status.h"
+#include "host.h"
 
 namespace tolva {
 
@@ -15,7 +16,7 @@ Output::~Output() {
 }
 
 void Output::noteError() {
-  if (firstError_ == 0) firstError_ = errno != 0 ? errno : EIO;
+  if (firstError_ == 0) firstError_ = errno != 0 ? writeErrorReason(errno) : EIO;
 }
 
 void Output::print(const char* format, ...) {
@@ -23,14 +24,16 @@ void Output::print(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   errno = 0;
-  if (std::vfprintf(stream_, format, args) < 0) noteError();
+  // Some C runtimes count the text as written when the write under it
+  // failed, and only the stream's error flag tells.
+  if (std::vfprintf(stream_, format, args) < 0 || std::ferror(stream_) != 0) noteError();
   va_end(args);
 }
 
 bool Output::write(std::string_view text) {
   written_ = true;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) noteError();
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size() || std::ferror(stream_) != 0) noteError();
   return firstError_ == 0;
 }
 

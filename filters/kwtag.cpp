@@ -4,16 +4,16 @@
 
 #include "kwtag.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "diagnostics.h"
 #include "exit_status.h"
+#include "host.h"
 #include "keyword_table.h"
 #include "kwtag_filter.h"
 #include "output.h"
@@ -31,7 +31,7 @@ class InputFile final : public kwtag::Input {
  public:
   // Null when the file cannot be opened.
   static std::unique_ptr<InputFile> open(const char* path) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = openToRead(path);
     return file != nullptr ? std::unique_ptr<InputFile>(new InputFile(file)) : nullptr;
   }
   ~InputFile() override { std::fclose(file_); }
@@ -54,11 +54,9 @@ class InputFile final : public kwtag::Input {
   // closed at the start may have lent its number to this file; it cannot
   // write through the read-only descriptor, and its writes fail as such.
   [[nodiscard]] bool isWrittenBy(std::FILE* stream) const {
-    struct stat input {};
-    struct stat output {};
-    return fileno(stream) != fileno(file_) && fstat(fileno(file_), &input) == 0 &&
-           fstat(fileno(stream), &output) == 0 && S_ISREG(output.st_mode) && input.st_dev == output.st_dev &&
-           input.st_ino == output.st_ino;
+    if (fileno(stream) == fileno(file_)) return false;
+    const std::optional<FileIdentity> output = regularFileIdentity(stream);
+    return output && output == regularFileIdentity(file_);
   }
 
  private:

@@ -1,3 +1,4 @@
+#include "host.h"
 #include "kwtag.h"
 
-int main(int argc, char** argv) { return tolva::kwtagMain(argc, argv, stdout, stderr); }
+TOLVA_TOOL_ENTRY(tolva::kwtagMain)

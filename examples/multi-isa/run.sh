@@ -7,8 +7,11 @@
 # multi-configuration one builds the Release configuration alone); the options
 # go to CMake's configure step (a toolchain file and TOLVA_HOST_TOOLS_DIR for a
 # cross build). The build fails if a name that a generated file promises is
-# not defined exactly once, and a program fails if a call was not served by
-# the build that should have.
+# not defined exactly once, if a masked function takes its arguments elsewhere
+# than gcc's own masked clone of its shape, or if a vectorised loop calls
+# other functions than it should; a program fails if a call was not served by
+# the build that should have, or a masked call returned or stored otherwise
+# than gcc's clone does.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 prefix="$1"
@@ -24,7 +27,7 @@ if ! { cmake -S "$here" -B "$out/build" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_P
   echo "run.sh: the example build failed; the whole log is $log" >&2
   exit 1
 fi
-grep -E 'defined exactly once|vectorised loops call' "$log" | sed 's/^-- /  /'
+grep -E 'defined exactly once|own inbranch clones|its loops call' "$log" | sed 's/^-- /  /'
 
 programs="$out/build/run_programs.sh"
 [ -e "$programs" ] || programs="$out/build/Release/run_programs.sh"

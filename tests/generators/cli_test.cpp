@@ -107,6 +107,23 @@ TEST(GeneratorCommandLine, UsageNamesTheToolAsInvoked) {
   }
 }
 
+// Arguments are copied into the text whole, whatever characters they hold
+// beyond any one code page; so is the name the tool was invoked by.
+TEST(GeneratorCommandLine, ArgumentsBeyondOneCodePageAreCopied) {
+  const std::string prefix = "\u03a9\u00fc\u65e5_";
+  std::string expected = runTool(HDRGEN_PATH, {"det_", "2", "4", "sse2"}).out;
+  for (std::size_t at = expected.find("det_"); at != std::string::npos; at = expected.find("det_", at + prefix.size()))
+    expected.replace(at, 4, prefix);
+  const ProcessResult result = runTool(HDRGEN_PATH, {prefix, "2", "4", "sse2"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, expected);
+
+  RunOptions named;
+  named.zerothArgument = "\u00e9-hdrgen";
+  const Tool hdrgen = tools().front();
+  EXPECT_EQ(runTool(HDRGEN_PATH, argsOfCount(1), named).err, usageAs(hdrgen, named.zerothArgument));
+}
+
 // A full disk and a closed standard output: either way the run fails, with
 // the reason on standard error.
 TEST(GeneratorWriteErrors, UnwritableStandardOutputFailsTheRun) {

@@ -25,6 +25,18 @@ expect_rules_only() {
   if echo "$2" | grep -Eq 'Building C|Compiling C|Linking'; then fail "$1 recompiled: $2"; fi
 }
 
+# expect_only <what> <build output> <extended regular expression>...: the
+# build showed a line that matches each expression, and did no other work.
+expect_only() {
+  what="$1" out="$2"
+  shift 2
+  for line in "$@"; do
+    echo "$out" | grep -Eq -- "$line" || fail "$what did not show '$line': $out"
+  done
+  others="$(echo "$out" | grep -E "$build_work|Compiling" | grep -Ev "$(IFS='|' && echo "$*")" || true)"
+  [ -z "$others" ] || fail "$what did more: $others"
+}
+
 # failing_tool <path>: a tool that prints part of a file, then fails as a
 # full disk makes it fail.
 failing_tool() {
@@ -43,4 +55,19 @@ foreign_tool() {
 expect_no_temporaries() {
   leftovers="$(find "$1" -name '.*.tmp')"
   [ -z "$leftovers" ] || fail "temporary files were left behind: $leftovers"
+}
+
+# copy_sources <Tolva source folder> <folder>: a copy of the sources as a
+# checkout has them (the files git tracks or would track; the whole tree but
+# its build/ and out/ folders outside a git checkout), for tests that change
+# a source or make a repository of their own.
+copy_sources() {
+  mkdir -p "$2"
+  if git -C "$1" rev-parse --show-toplevel >/dev/null 2>&1; then
+    git -C "$1" ls-files -z --cached --others --exclude-standard |
+      (cd "$1" && xargs -0 sh -c 'for file; do [ ! -e "$file" ] || printf "%s\n" "$file"; done' sh) |
+      tar -C "$1" -cf - -T - | tar -C "$2" -xf -
+  else
+    tar -C "$1" --exclude=./build --exclude=./out -cf - . | tar -C "$2" -xf -
+  fi
 }

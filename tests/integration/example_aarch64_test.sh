@@ -1,10 +1,13 @@
 #!/bin/sh
 # The main job cross-built for aarch64 and run under qemu, as a user runs it
-# (scripts/example --arch aarch64): the symbol checks of the build pass, gcc's
-# vectorised loops call the Advanced SIMD functions of the library, and the
+# (scripts/example --arch aarch64): the symbol checks of the build pass, the
+# masked functions take their arguments where gcc's own clones do, gcc's
+# vectorised loops call the Advanced SIMD functions of the library of both
+# widths (short loops the 64-bit ones) and clang's the scalar ones, and the
 # report, on CPUs with 128-bit SVE, 512-bit SVE and no SVE, shows each call
-# served by its build, the masked calls storing exactly their active lanes,
-# and no SVE build called where the CPU has no SVE.
+# served by its build, the masked calls returning and storing what gcc's
+# clones do, each active lane at its own slot, and no SVE build called where
+# the CPU has no SVE.
 #   tests/integration/example_aarch64_test.sh <work folder>
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -39,31 +42,67 @@ for library in libtolva_example libtolva_example_advsimd_alias libtolva_example_
   grep -Eq "^  $library\.a: each of the [0-9]+ names the generated files promise is defined exactly once$" "$log" ||
     fail "no symbol check of $library.a"
 done
-grep -q '^  vectorised_advsimd: the vectorised loops call _ZGVnN2v_sin and _ZGVnN4v_sinf, which the program defines$' \
-  "$log" || fail "no check of the vectorised loops' calls"
+for build in advsimd64 advsimd; do
+  grep -Eq "^  vabi_$build: its 8 masked functions of the shapes that gcc clones take their arguments and mask in the registers of gcc's own inbranch clones \(the mask in v1, v2, v3\)$" \
+    "$log" || fail "no comparison of vabi_$build with gcc's clones"
+done
+grep -q '^  vectorised_gcc_advsimd: its loops call _ZGVnN2v_sin; _ZGVnN4v_sinf; _ZGVnN2v_sin and sin; _ZGVnN4v_sinf and _ZGVnN2v_sinf (a loop each)' \
+  "$log" || fail "no check of gcc's vectorised loops' calls"
+
+# "lane 1 of 2", "lanes 1 3 of 4": the active lanes of the report's masked
+# calls, every other one from lane 1 (or the only one).
+active_lanes() {
+  case "$1" in
+    1) echo "lane 0 of 1" ;;
+    2) echo "lane 1 of 2" ;;
+    *) echo "lanes $(seq -s ' ' 1 2 $(($1 - 1))) of $1" ;;
+  esac
+}
+# expect_masked <section> <letter> <build> <double lanes> <float lanes> <note>:
+# the masked calls of a vector-ABI build, each result at its own slot; the
+# note follows those that gcc has a clone of (of sincosf none on AArch64).
+expect_masked() {
+  dp=$4 sp=$5
+  [ "$2" != s ] || dp=x sp=x
+  dp_lanes="$(active_lanes "$4")" sp_lanes="$(active_lanes "$5")"
+  own_dp="at their own slots" own_sp="at their own slots"
+  [ "$4" -gt 2 ] || own_dp="at its own slot"
+  [ "$5" -gt 2 ] || own_sp="at its own slot"
+  expect "$1" \
+    "^  _ZGV$2M${dp}v_sin_u35\\(x, m\\) +returned $dp_lanes$6, served by $3$" \
+    "^  _ZGV$2M${sp}v_sinf_u35\\(x, m\\) +returned $sp_lanes$6, served by $3$" \
+    "^  _ZGV$2M${dp}vl8l8_sincos_u35\\(x, s, c, m\\) +stored $dp_lanes $own_dp$6, served by $3$" \
+    "^  _ZGV$2M${sp}vl4l4_sincosf_u35\\(x, s, c, m\\) +stored $sp_lanes $own_sp, served by $3$"
+}
 
 multi="The multi-ISA library (dispatchers and vector-ABI functions), on qemu-aarch64 -cpu"
-advsimd='^  _ZGVnN2v_sin_u35\(x\) +served by advsimd$'
+for cpu in sve128=on sve512=on sve=off; do
+  heading="$multi max,$cpu"
+  expect "$heading" '^  _ZGVnN1v_sin_u35\(x\) +served by advsimd64$' '^  _ZGVnN2v_sinf_u35\(x\) +served by advsimd64$' \
+    '^  _ZGVnN2v_sin_u35\(x\) +served by advsimd$' '^  _ZGVnN4v_sinf_u35\(x\) +served by advsimd$'
+  expect_masked "$heading" n advsimd64 1 2 ", as gcc's inbranch clone does"
+  expect_masked "$heading" n advsimd 2 4 ", as gcc's inbranch clone does"
+done
 for length in 128 512; do
-  doubles=$((length / 64))
-  floats=$((length / 32))
-  expect "$multi max,sve$length=on" "$advsimd" \
-    "^scalable functions: the sve build, with vectors of $length bits\.$" \
+  heading="$multi max,sve$length=on"
+  expect "$heading" "^scalable functions: the sve build, with vectors of $length bits\.$" \
     '^  Tolva_sindx_u35sve\(x\) +served by sve$' \
     '^  _ZGVsNxv_sin_u35\(x\) +served by sve$' \
-    '^  _ZGVsNxv_sinf_u35\(x\) +served by sve$' \
-    '^  _ZGVsMxv_sin_u35\(x, m\) +served by sve$' \
-    "^  _ZGVsMxvl8l8_sincos_u35\(x, s, c, m\) +stored lanes $(seq -s ' ' 0 2 $((doubles - 1))) of $doubles \(exactly the active ones\), served by sve$" \
-    "^  _ZGVsMxvl4l4_sincosf_u35\(x, s, c, m\) +stored lanes $(seq -s ' ' 0 2 $((floats - 1))) of $floats \(exactly the active ones\), served by sve$"
+    '^  _ZGVsNxv_sinf_u35\(x\) +served by sve$'
+  expect_masked "$heading" s sve $((length / 64)) $((length / 32)) ""
 done
 
 off="$multi max,sve=off"
-expect "$off" "$advsimd" '^scalable functions: this CPU supports none of the ISA builds sve; none of them is called\.$'
+expect "$off" '^scalable functions: this CPU supports none of the ISA builds sve; none of them is called\.$'
 if section "$off" | grep -q 'sve$'; then
   fail "an SVE build was called on a CPU without SVE"
 fi
 
-expect "Loops of sin() and sinf() that gcc vectorised into calls of the library" \
-  '^  y\[i\] = sin\(x\[i\]\) +calls _ZGVnN2v_sin: 64 of 64 results served by advsimd$' \
-  '^  y\[i\] = sinf\(x\[i\]\) +calls _ZGVnN4v_sinf: 64 of 64 results served by advsimd$'
+loops="Loops of sin() and sinf() that gcc and clang vectorised, and who served their calls"
+expect "$loops" \
+  '^  y\[i\] = sin\(x\[i\]\), 64 doubles +calls _ZGVnN2v_sin: 64 results served by advsimd$' \
+  '^  y\[i\] = sinf\(x\[i\]\), 64 floats +calls _ZGVnN4v_sinf: 64 results served by advsimd$' \
+  '^  y\[i\] = sin\(x\[i\]\), 3 doubles +calls _ZGVnN2v_sin and sin: 2 results served by advsimd, 1 by libm$' \
+  '^  y\[i\] = sinf\(x\[i\]\), 6 floats +calls _ZGVnN4v_sinf and _ZGVnN2v_sinf: 4 results served by advsimd, 2 by advsimd64$' \
+  '^  y\[i\] = sinf\(x\[i\]\), 6 floats +calls sinf: 6 results served by libm$'
 echo "example_aarch64_test: passed"

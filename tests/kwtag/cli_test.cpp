@@ -137,7 +137,7 @@ TEST_F(KwtagFiles, FirstWriteErrorEndsTheRun) {
 
   RunOptions bounded;
   bounded.timeoutSeconds = 30;
-  const ProcessResult pipe = shell("trap '' PIPE; { " + shellQuote(kwtag) + " /dev/zero " + shellQuote(keywords) +
+  const ProcessResult pipe = shell("trap '' PIPE; { " + toolCommand(kwtag) + " /dev/zero " + shellQuote(keywords) +
                                        " _k; echo \"status $?\" >&2; } | head -c 10 >/dev/null",
                                    bounded);
   EXPECT_EQ(pipe.err, "kwtag: write error: Broken pipe\nstatus 255\n");
@@ -177,13 +177,63 @@ TEST_F(KwtagFiles, InputThatIsTheOutputIsRefused) {
     for (const std::string& output : {input, link}) {
       SCOPED_TRACE(std::string(redirection) + " " + output);
       writeFile(input, sampleInput);
-      const ProcessResult result = shell(shellQuote(kwtag) + " " + shellQuote(input) + " " + shellQuote(keywords) +
+      const ProcessResult result = shell(toolCommand(kwtag) + " " + shellQuote(input) + " " + shellQuote(keywords) +
                                          " _k " + redirection + " " + shellQuote(output));
       EXPECT_EQ(result.status, 255);
       EXPECT_EQ(result.err, "kwtag: " + input + ": input file is output file\n");
       EXPECT_EQ(readFile(input), std::string(redirection) == ">>" ? sampleInput : "");
     }
   }
+}
+
+// Carriage returns and ^Z are bytes like any other, in the input and in the
+// keyword file, where only the line end ("\n" or "\r\n") is taken off a
+// keyword. A lone carriage return ends no line, so no preprocessor line
+// starts after it. Standard output is a regular file, as the build rules
+// make it.
+TEST_F(KwtagFiles, CarriageReturnsAndControlZAreCopied) {
+  struct Case {
+    const char* name;
+    std::string keywords;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"CRLF", "sin\r\ncos\r\n", "r = sin(x);\r\n#define sin 1\r\ncos\r\n",
+       "r = sin_k(x);\r\n#define sin 1\r\ncos_k\r\n"},
+      {"lone CR", "sin\n", "y = 1;\r#define sin 1\rsin\n", "y = 1;\r#define sin_k 1\rsin_k\n"},
+      {"control Z", "sin\ncos\n", "sin\032cos(x);\n\032", "sin_k\032cos_k(x);\n\032"},
+  };
+  RunOptions toFile;
+  toFile.stdoutPath = (dir / "out.c").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(keywords, c.keywords);
+    writeFile(input, c.input);
+    const ProcessResult result = runKwtag({input, keywords, "_k"}, toFile);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(toFile.stdoutPath), c.output);
+  }
+}
+
+// Paths are taken whole, whatever characters they hold beyond any one code
+// page, and the messages name them as given.
+TEST_F(KwtagFiles, PathsBeyondOneCodePage) {
+  const std::filesystem::path folder = dir / "\u03a9\u00fc\u65e5-\u00e9t\u00e9";
+  std::filesystem::create_directory(folder);
+  const std::string source = (folder / "\u00e0.c").string();
+  const std::string keywordFile = (folder / "\u540d").string();
+  writeFile(source, sampleInput);
+  writeFile(keywordFile, kwtag::check::sampleKeywords);
+  const ProcessResult result = runKwtag({source, keywordFile, "_k"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kwtag::check::sampleOutput);
+
+  const std::string absent = (folder / "\u00f8.c").string();
+  const ProcessResult refused = runKwtag({absent, keywordFile, "_k"});
+  EXPECT_EQ(refused.status, 255);
+  EXPECT_EQ(refused.err, "Cannot open " + absent + "\n");
 }
 
 // In-process, as the fuzz target runs it: the same run, with the streams the

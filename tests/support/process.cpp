@@ -131,10 +131,33 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
   return result;
 }
 
+namespace {
+
+// The program named by TOLVA_TOOL_RUNNER; empty when there is none.
+std::string toolRunner() {
+  const char* runner = std::getenv("TOLVA_TOOL_RUNNER");
+  return runner != nullptr ? runner : "";
+}
+
+}  // namespace
+
 ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
-  std::vector<std::string> argv{tool};
+  const std::string runner = toolRunner();
+  if (runner.empty()) {
+    std::vector<std::string> argv{tool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, options);
+  }
+  std::vector<std::string> argv{runner, options.zerothArgument.empty() ? tool : options.zerothArgument, tool};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, options);
+  RunOptions throughRunner = options;
+  throughRunner.zerothArgument.clear();
+  return run(argv, throughRunner);
+}
+
+std::string toolCommand(const std::string& tool) {
+  const std::string runner = toolRunner();
+  return runner.empty() ? shellQuote(tool) : shellQuote(runner) + " " + shellQuote(tool) + " " + shellQuote(tool);
 }
 
 ProcessResult shell(const std::string& command, const RunOptions& options) {

@@ -30,8 +30,15 @@ struct RunOptions {
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // Runs a tool (a path) with the given arguments; the tool's path is also its
-// zeroth argument, unless the options name another.
+// zeroth argument, unless the options name another. When the environment
+// names a runner in TOLVA_TOOL_RUNNER, the runner starts the tool instead, as
+// "<runner> <zeroth argument> <tool> <argument>...": so the same tests check
+// a build of the tools for another system, run under an emulator.
 ProcessResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The shell words that start a tool as runTool() does, for a command of
+// shell().
+std::string toolCommand(const std::string& tool);
 
 // Runs a command through /bin/sh -c, for pipelines and redirections.
 ProcessResult shell(const std::string& command, const RunOptions& options = {});

@@ -3,8 +3,9 @@
 #    part when the compiler targets that ISA;
 #  - isa_support.h and isa_support.c: per width, the best build that the CPU
 #    supports (for the dispatchers and the reports, by cpu.h's test), the
-#    names by number, and TOLVA_FOR_EACH_WIDTH(X), which expands X(<width>)
-#    for every width.
+#    names by number (tolva_isa_identified() reads the number that a stub
+#    returned), and TOLVA_FOR_EACH_WIDTH(X), which expands X(<width>) for
+#    every width.
 # isa_support.c is compiled without any ISA flags, so it can run anywhere.
 function(tolva_write_isa_support folder)
   string(CONCAT begin "/* Public header of the Tolva example library, assembled by the build from\n"
@@ -17,7 +18,9 @@ function(tolva_write_isa_support folder)
             "/* A part is enabled where the compiler targets its ISA; the library's\n"
             " * dispatchers also enable the parts of every build they choose from. */\n")
   string(CONCAT header "/* Which ISA builds the CPU can run. */\n#ifndef TOLVA_ISA_SUPPORT_H\n#define TOLVA_ISA_SUPPORT_H\n\n"
-             "extern const char *const tolva_isa_by_id[];\n")
+             "extern const char *const tolva_isa_by_id[];\n"
+             "/* The build whose identity number a stub returned, or null for any other value. */\n"
+             "const char *tolva_isa_identified(double identity);\n")
   string(CONCAT source "#include <stddef.h>\n\n#include \"cpu.h\"\n#include \"isa_support.h\"\n\n"
              "const char *const tolva_isa_by_id[] = {\"none\"")
   set(functions "")
@@ -62,7 +65,11 @@ function(tolva_write_isa_support folder)
   endforeach()
   string(APPEND begin "\n")
   string(APPEND header "\n#define TOLVA_FOR_EACH_WIDTH(X)${each_width}\n\n#endif\n")
-  string(APPEND source "};\n${functions}")
+  string(APPEND source "};\n\nconst char *tolva_isa_identified(double identity) {\n"
+                       "  const int count = (int)(sizeof tolva_isa_by_id / sizeof tolva_isa_by_id[0]);\n"
+                       "  for (int id = 1; id < count; id++)\n"
+                       "    if (identity == id) return tolva_isa_by_id[id];\n"
+                       "  return NULL;\n}\n${functions}")
   file(CONFIGURE OUTPUT "${folder}/tolva_begin.h" CONTENT "${begin}" @ONLY)
   file(CONFIGURE OUTPUT "${folder}/isa_support.h" CONTENT "${header}" @ONLY)
   file(CONFIGURE OUTPUT "${folder}/isa_support.c" CONTENT "${source}" @ONLY)

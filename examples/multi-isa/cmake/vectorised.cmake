@@ -1,48 +1,183 @@
-# Clients of the library that a vectorising compiler made: for each ISA of
-# TOLVA_VECTORISER_ISAS, gcc compiles loops of sin() and sinf() (src/
-# vectorised_loop.c) with -O3 -ffast-math -fopenmp-simd and the ISA's flags,
-# which makes them call the ISA's unmasked vector-ABI functions, and a program
-# links them with the example library. The build checks with nm that the loops
-# call the names it expects and that the program defines them, and
-# TOLVA_VECTORISED_PROGRAMS lists the programs.
+# Clients of the library that vectorising compilers made: the loops of
+# src/vectorised_loop.c compiled for each client of TOLVA_VECTORISED_CLIENTS
+# (arch/<processor>/isas.cmake) by its compiler with an ISA's flags, and a
+# program that links them with the example library, runs them and reports,
+# lane by lane, which build served each result, or libm's scalar function.
+# gcc (the example's compiler) vectorises the calls through the loops'
+# declare simd declarations, clang through its table of vector functions
+# (-fveclib=libmvec). From the client's letters the build works out what each
+# loop calls, checks that against the loops' relocations, and checks that the
+# program defines the vector-ABI functions called itself, so that no other
+# library (the C library's vector math) serves them. TOLVA_VECTORISED_PROGRAMS
+# lists the programs.
 set(TOLVA_VECTORISED_PROGRAMS "")
-if(NOT CMAKE_C_COMPILER_ID STREQUAL "GNU")
-  message(STATUS "The vectorised clients need gcc; ${CMAKE_C_COMPILER_ID} builds none")
-  return()
+
+# The loops: function, the scalar function it calls, length. The long loops
+# are a multiple of every vector length; the short ones take a vector of 2
+# doubles and of 4 floats, and leave the rest to narrower vectors or scalar
+# calls.
+set(_loops tolva_sin_loop tolva_sinf_loop tolva_sin_short_loop tolva_sinf_short_loop)
+set(_loop_tolva_sin_loop sin 64)
+set(_loop_tolva_sinf_loop sinf 64)
+set(_loop_tolva_sin_short_loop sin 3)
+set(_loop_tolva_sinf_short_loop sinf 6)
+list(GET _loop_tolva_sin_loop 1 _long)
+list(GET _loop_tolva_sin_short_loop 1 _short_sin)
+list(GET _loop_tolva_sinf_short_loop 1 _short_sinf)
+set(_loop_lengths TOLVA_LOOP_LENGTH=${_long} TOLVA_SHORT_SIN_LENGTH=${_short_sin}
+                  TOLVA_SHORT_SINF_LENGTH=${_short_sinf})
+
+set(_compiler_gcc "")
+if(CMAKE_C_COMPILER_ID STREQUAL "GNU")
+  set(_compiler_gcc "${CMAKE_C_COMPILER}")
+endif()
+find_program(TOLVA_CLANG NAMES clang DOC "clang, which compiles the example's clang clients")
+set(_compiler_clang "${TOLVA_CLANG}")
+# clang compiles for the target that the example's compiler names.
+execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpmachine OUTPUT_VARIABLE _target OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(_flags_gcc -O3 -ffast-math -fopenmp-simd)
+set(_flags_clang -O3 -ffast-math -fopenmp-simd -fveclib=libmvec)
+if(CMAKE_CROSSCOMPILING)
+  list(PREPEND _flags_clang --target=${_target})
 endif()
 
-get_filename_component(_compiler "${CMAKE_C_COMPILER}" NAME)
-set(_vectoriser_flags -O3 -ffast-math -fopenmp-simd)
+# _tolva_loop_calls(<loop> <letters> <calls> <served>): what a loop calls,
+# and which build serves how many of its lanes one after another
+# ("sse2:2;libm:1"), when it takes the widest vectors of the letters' builds
+# that fit in what is left of it, in the order of the letters, and calls the
+# scalar function for the rest. A vector of one lane is no vectorisation. The
+# names called carry no accuracy tag: they are the sin rows under 20 tenths of
+# an ULP.
+function(_tolva_loop_calls loop letters calls_out served_out)
+  list(GET _loop_${loop} 0 scalar)
+  list(GET _loop_${loop} 1 remaining)
+  set(lanes_field WD)
+  if(scalar MATCHES "f$")
+    set(lanes_field WS)
+  endif()
+  set(calls "")
+  set(served "")
+  foreach(letter IN LISTS letters)
+    set(builds "")
+    foreach(isa IN LISTS TOLVA_VECTOR_ABI_ISAS)
+      tolva_isa_fields(${isa})
+      if(ISA_LETTER STREQUAL letter AND NOT W_SCALABLE)
+        list(APPEND builds "${${lanes_field}}:${isa}")
+      endif()
+    endforeach()
+    list(SORT builds COMPARE NATURAL ORDER DESCENDING)
+    foreach(build IN LISTS builds)
+      string(REPLACE ":" ";" build "${build}")
+      list(GET build 0 lanes)
+      list(GET build 1 isa)
+      if(lanes GREATER_EQUAL 2 AND lanes LESS_EQUAL remaining)
+        math(EXPR covered "${remaining} / ${lanes} * ${lanes}")
+        math(EXPR remaining "${remaining} - ${covered}")
+        list(APPEND calls _ZGV${letter}N${lanes}v_${scalar})
+        list(APPEND served "${isa}:${covered}")
+      endif()
+    endforeach()
+  endforeach()
+  if(remaining GREATER 0)
+    list(APPEND calls ${scalar})
+    list(APPEND served "libm:${remaining}")
+  endif()
+  set(${calls_out} "${calls}" PARENT_SCOPE)
+  set(${served_out} "${served}" PARENT_SCOPE)
+endfunction()
+
+# _tolva_loops_library(<client> <compiler> <isa flags>): the client's loops,
+# compiled as the client's compiler does, each function in a section of its
+# own, so that the check can tell what each one calls.
+function(_tolva_loops_library client compiler)
+  set(flags ${_flags_${compiler}} ${ARGN} -ffunction-sections)
+  set(library vectorised_loops_${client})
+  if(compiler STREQUAL "gcc")
+    add_library(${library} STATIC src/vectorised_loop.c)
+    target_compile_options(${library} PRIVATE ${flags})
+    target_compile_definitions(${library} PRIVATE ${_loop_lengths})
+    target_include_directories(${library} PRIVATE "${SRC}")
+    return()
+  endif()
+  set(object "${CMAKE_CURRENT_BINARY_DIR}/vectorised/${client}/vectorised_loop.o")
+  list(TRANSFORM _loop_lengths PREPEND -D OUTPUT_VARIABLE definitions)
+  add_custom_command(OUTPUT "${object}"
+    COMMAND "${_compiler_clang}" -std=c11 -Wall -Werror ${flags} ${definitions} "-I${SRC}"
+            -c "${SRC}/vectorised_loop.c" -o "${object}"
+    DEPENDS "${SRC}/vectorised_loop.c" "${SRC}/vectorised.h"
+    COMMENT "Compiling the loops of vectorised_${client} with clang"
+    VERBATIM)
+  add_library(${library} STATIC "${object}")
+  set_target_properties(${library} PROPERTIES LINKER_LANGUAGE C)
+endfunction()
+
 set(_stamps "")
-foreach(isa IN LISTS TOLVA_VECTORISER_ISAS)
-  tolva_isa_fields(${isa})
+foreach(client IN LISTS TOLVA_VECTORISED_CLIENTS)
+  list(GET TOLVA_CLIENT_${client} 0 compiler)
+  list(GET TOLVA_CLIENT_${client} 1 flags_isa)
+  set(letters ${TOLVA_CLIENT_${client}})
+  list(REMOVE_AT letters 0 1)
+  if(NOT _compiler_${compiler})
+    message(STATUS "No ${compiler} to compile the loops of vectorised_${client}, which the example leaves out")
+    continue()
+  endif()
+  tolva_isa_fields(${flags_isa})
   separate_arguments(isa_flags UNIX_COMMAND "${ISA_FLAGS}")
-  # The unmasked variants that the compiler calls for a vector of its lanes:
-  # the sin rows under 20 tenths of an ULP, whose vector-ABI names carry no
-  # accuracy tag.
-  set(calls _ZGV${ISA_LETTER}N${WD}v_sin _ZGV${ISA_LETTER}N${WS}v_sinf)
-  list(JOIN _vectoriser_flags " " command)
-  string(STRIP "${_compiler} ${command} ${ISA_FLAGS}" command)
+  get_filename_component(name "${_compiler_${compiler}}" NAME)
+  list(JOIN _flags_${compiler} " " command)
+  string(STRIP "${name} ${command} ${ISA_FLAGS}" command)
 
-  add_library(vectorised_loops_${isa} STATIC src/vectorised_loop.c)
-  target_compile_options(vectorised_loops_${isa} PRIVATE ${_vectoriser_flags} ${isa_flags})
-  add_executable(vectorised_${isa} src/vectorised.c)
-  target_include_directories(vectorised_${isa} PRIVATE "${TOLVA_ARCH_DIR}" "${SRC}")
-  list(GET calls 0 dp_call)
-  list(GET calls 1 sp_call)
-  target_compile_definitions(vectorised_${isa} PRIVATE TOLVA_ISA_NAME="${isa}" TOLVA_ISA_CPU=${ISA_CPU}
-    TOLVA_LOOP_COMMAND="${command}" TOLVA_DP_CALL="${dp_call}" TOLVA_SP_CALL="${sp_call}")
-  target_link_libraries(vectorised_${isa} PRIVATE vectorised_loops_${isa} tolva_example)
+  # What the program checks and prints, in a header of its own.
+  set(needs ${ISA_CPU})
+  set(loop_lines "")
+  set(loop_checks "")
+  foreach(loop IN LISTS _loops)
+    _tolva_loop_calls(${loop} "${letters}" calls served)
+    foreach(run IN LISTS served)
+      string(REGEX REPLACE ":.*" "" isa "${run}")
+      if(NOT isa STREQUAL "libm")
+        tolva_isa_fields(${isa})
+        list(APPEND needs ${ISA_CPU})
+      endif()
+    endforeach()
+    list(GET _loop_${loop} 0 scalar)
+    list(GET _loop_${loop} 1 length)
+    list(JOIN calls " and " calls_text)
+    list(JOIN served " " served_text)
+    string(APPEND loop_lines " \\\n  X(${scalar}, ${loop}, ${length}, \"${calls_text}\", \"${served_text}\")")
+    list(JOIN calls "," calls)
+    list(APPEND loop_checks "${loop}=${calls}")
+  endforeach()
+  list(REMOVE_DUPLICATES needs)
+  list(TRANSFORM needs PREPEND " X(" OUTPUT_VARIABLE needs_list)
+  list(TRANSFORM needs_list APPEND ")")
+  list(JOIN needs_list "" needs_list)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/vectorised/${client}")
+  file(CONFIGURE OUTPUT "${folder}/vectorised_client.h" CONTENT
+"/* The client ${client} of vectorised.c: how its loops were compiled, the CPU
+ * features they need, and per loop, X(scalar function, loop, length, calls,
+ * the builds that serve its lanes one after another). Written by the
+ * example's build. */
+#define TOLVA_CLIENT_COMMAND \"${command}\"
+#define TOLVA_CLIENT_NEEDS(X)${needs_list}
+#define TOLVA_CLIENT_LOOPS(X)${loop_lines}
+" @ONLY)
 
-  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/vectorised_${isa}.calls-checked")
+  _tolva_loops_library(${client} ${compiler} ${isa_flags})
+  add_executable(vectorised_${client} src/vectorised.c)
+  target_include_directories(vectorised_${client} PRIVATE "${folder}" "${TOLVA_ARCH_DIR}" "${SRC}")
+  target_link_libraries(vectorised_${client} PRIVATE vectorised_loops_${client} tolva_example m)
+
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/vectorised_${client}.calls-checked")
   add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DNM=${CMAKE_NM}" "-DLOOPS=$<TARGET_FILE:vectorised_loops_${isa}>"
-            "-DPROGRAM=$<TARGET_FILE:vectorised_${isa}>" "-DCALLS=${calls}" "-DSTAMP=${stamp}"
-            -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/verify_vectorised.cmake"
-    DEPENDS vectorised_${isa} "$<TARGET_FILE:vectorised_${isa}>" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/verify_vectorised.cmake"
-    COMMENT "Checking the vector-ABI calls of vectorised_${isa}"
+    COMMAND "${CMAKE_COMMAND}" "-DOBJDUMP=${CMAKE_OBJDUMP}" "-DNM=${CMAKE_NM}"
+            "-DLOOPS=$<TARGET_FILE:vectorised_loops_${client}>" "-DPROGRAM=$<TARGET_FILE:vectorised_${client}>"
+            "-DSTAMP=${stamp}" -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/verify_vectorised.cmake" -- ${loop_checks}
+    DEPENDS vectorised_${client} "$<TARGET_FILE:vectorised_${client}>"
+            "${CMAKE_CURRENT_SOURCE_DIR}/cmake/verify_vectorised.cmake"
+    COMMENT "Checking the calls of vectorised_${client}"
     VERBATIM)
   list(APPEND _stamps "${stamp}")
-  list(APPEND TOLVA_VECTORISED_PROGRAMS vectorised_${isa})
+  list(APPEND TOLVA_VECTORISED_PROGRAMS vectorised_${client})
 endforeach()
 add_custom_target(check_vectorised ALL DEPENDS ${_stamps})

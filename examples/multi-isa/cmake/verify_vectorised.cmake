@@ -1,37 +1,75 @@
-# cmake -DNM=<nm> -DLOOPS=<archive> -DPROGRAM=<executable> -DCALLS=<name>;... -DSTAMP=<file> -P verify_vectorised.cmake
-# Fails unless the compiler turned the loops into calls of each vector-ABI
-# function named in CALLS (the loops' archive refers to it, undefined) and the
-# program defines each of them itself, from the example library, so that no
-# other library (the C library's vector math) serves them.
+# cmake -DOBJDUMP=<objdump> -DNM=<nm> -DLOOPS=<archive> -DPROGRAM=<executable> -DSTAMP=<file>
+#       -P verify_vectorised.cmake -- <loop>=<call>,<call>...
+# Fails unless each loop (a function of its own section in the archive) calls
+# exactly the functions listed for it, vector-ABI and scalar (its relocations
+# name them: a compiler may also declare vector functions that it does not
+# call), and the program defines each vector-ABI function called itself,
+# from the example library, so that no other library (the C library's vector
+# math) serves them.
 
 cmake_minimum_required(VERSION 3.25)
 
-function(symbols file options out)
-  execute_process(COMMAND "${NM}" ${options} "${file}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+function(tool_output tool options file out)
+  execute_process(COMMAND "${tool}" ${options} "${file}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${NM} failed on ${file}")
+    message(FATAL_ERROR "${tool} failed on ${file}")
   endif()
   set(${out} "${listing}" PARENT_SCOPE)
 endfunction()
 
-symbols("${LOOPS}" --undefined-only undefined)
-symbols("${PROGRAM}" --defined-only defined)
+# called_<loop>: the functions that the loop's relocations name, sorted.
+tool_output("${OBJDUMP}" -r "${LOOPS}" relocations)
+string(REPLACE "\n" ";" relocations "${relocations}")
+set(section "")
+foreach(line IN LISTS relocations)
+  if(line MATCHES "^RELOCATION RECORDS FOR \\[\\.text\\.([A-Za-z0-9_]+)\\]:")
+    set(section "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^RELOCATION RECORDS FOR")
+    set(section "")
+  elseif(section AND line MATCHES "^[0-9a-f]+ +[A-Z0-9_]+ +([A-Za-z_][A-Za-z0-9_]*)")
+    if(CMAKE_MATCH_1 MATCHES "^(_ZGV[A-Za-z0-9_]+|sinf?)$")
+      list(APPEND called_${section} "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endforeach()
+
+tool_output("${NM}" --defined-only "${PROGRAM}" defined)
 get_filename_component(program "${PROGRAM}" NAME)
 set(problems "")
-foreach(call IN LISTS CALLS)
-  if(NOT undefined MATCHES "U ${call}\n")
-    list(APPEND problems "the loops do not call ${call}")
+set(summary "")
+set(after_separator FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(NOT after_separator)
+    if(CMAKE_ARGV${i} STREQUAL "--")
+      set(after_separator TRUE)
+    endif()
+    continue()
   endif()
-  if(NOT defined MATCHES "[0-9a-f]+ [TW] ${call}\n")
-    list(APPEND problems "${program} does not define ${call}")
+  string(REGEX MATCH "^([A-Za-z0-9_]+)=(.*)$" _ "${CMAKE_ARGV${i}}")
+  set(loop "${CMAKE_MATCH_1}")
+  string(REPLACE "," ";" expected "${CMAKE_MATCH_2}")
+  set(called ${called_${loop}})
+  list(REMOVE_DUPLICATES called)
+  list(SORT called)
+  set(sorted ${expected})
+  list(SORT sorted)
+  list(JOIN called ", " called_text)
+  list(JOIN expected " and " expected_text)
+  if(NOT called STREQUAL sorted)
+    list(APPEND problems "${loop} calls ${called_text} where it should call ${expected_text}")
   endif()
+  foreach(call IN LISTS expected)
+    if(call MATCHES "^_ZGV" AND NOT defined MATCHES "[0-9a-f]+ [TW] ${call}\n")
+      list(APPEND problems "${program} does not define ${call}")
+    endif()
+  endforeach()
+  list(APPEND summary "${expected_text}")
 endforeach()
 if(problems)
   list(JOIN problems "\n  " problems)
-  string(REGEX MATCHALL "U _ZGV[A-Za-z0-9_]+" called "${undefined}")
-  list(JOIN called ", " called)
-  message(FATAL_ERROR "${program}:\n  ${problems}\n  (the loops call: ${called})")
+  message(FATAL_ERROR "${program}:\n  ${problems}")
 endif()
-list(JOIN CALLS " and " calls)
-message(STATUS "${program}: the vectorised loops call ${calls}, which the program defines")
-file(WRITE "${STAMP}" "${CALLS}\n")
+list(JOIN summary "; " summary)
+message(STATUS "${program}: its loops call ${summary} (a loop each), and it defines the vector-ABI functions itself")
+file(WRITE "${STAMP}" "${summary}\n")

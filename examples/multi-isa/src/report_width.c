@@ -4,37 +4,72 @@
  * their exported names (the names without ISA part, which go through the
  * dispatchers, or a build's own names where the width has no dispatchers) and
  * through the vector-ABI names of the width's first vector-ABI build, and
- * prints which ISA build served each call. It returns how many calls were not
+ * prints which ISA build served each call. Its masked calls must return and
+ * store what gcc's own masked clones of the same functions do
+ * (masked_reference.c; TOLVA_GCC_CLONES where there are such clones), and
+ * store each active lane's results at the lane's own slot, leaving the other
+ * slots alone, as the vector ABI has it. It returns how many calls were not
  * served as they should have been. */
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "isa_support.h" /* tolva_isa_by_id[]: stubs return the id of their build */
+#include "isa_support.h" /* tolva_isa_identified(): stubs return the id of their build */
 #include "report_names.h"
 #include "tolva.h"
 #include "vabi_rename.h" /* vnamegen: internal names to vector-ABI symbols */
 #include "vector_ops.h"
 
+typedef vdouble masked_dp(vdouble a0, vopmask m);
+typedef vfloat masked_sp(vfloat a0, vopmask m);
+typedef void masked_sincos_dp(vdouble a0, double* a1, double* a2, vopmask m);
+typedef void masked_sincos_sp(vfloat a0, float* a1, float* a2, vopmask m);
+
 /* The vector-ABI functions the report calls, declared by their internal
  * names where vnamegen's header turns those into the symbols. */
 vdouble xsin(vdouble a0);
 vfloat xsinf(vfloat a0);
-vdouble MASKED_DP(v, sin_u35)(vdouble a0, vopmask m);
-void MASKED_DP(vl8l8, sincos_u35)(vdouble a0, double* a1, double* a2, vopmask m);
-void MASKED_SP(vl4l4, sincosf_u35)(vfloat a0, float* a1, float* a2, vopmask m);
+masked_dp MASKED_DP(v, sin_u35);
+masked_sp MASKED_SP(v, sinf_u35);
+masked_sincos_dp MASKED_DP(vl8l8, sincos_u35);
+masked_sincos_sp MASKED_SP(vl4l4, sincosf_u35);
+
+/* gcc's clones of the same shapes and widths, or NULL where gcc makes none. */
+#ifdef TOLVA_GCC_CLONES
+extern double tolva_reference_identity; /* what the clones return */
+masked_dp MASKED_DP(v, tolva_reference_sin_u35);
+masked_sp MASKED_SP(v, tolva_reference_sinf_u35);
+masked_sincos_dp MASKED_DP(vl8l8, tolva_reference_sincos_u35);
+#define CLONE(function) function
+#if TOLVA_GCC_CLONES_MIXED_SIZES
+masked_sincos_sp MASKED_SP(vl4l4, tolva_reference_sincosf_u35);
+#define CLONE_OF_MIXED_SIZES(function) function
+#else
+#define CLONE_OF_MIXED_SIZES(function) NULL
+#endif
+#else
+#define CLONE(function) NULL
+#define CLONE_OF_MIXED_SIZES(function) NULL
+#endif
 
 static int failures;
+
+/* The build whose identity a stub returned or stored, or none. */
+static const char* served_by(double identity) {
+  const char* isa = tolva_isa_identified(identity);
+  return isa != NULL ? isa : "none";
+}
 
 static const char* served_double(vdouble v) {
   double lanes[VECTLENDP];
   vstoreu_v_p_vd(lanes, v);
-  return tolva_isa_by_id[(int)lanes[0]];
+  return served_by(lanes[0]);
 }
 
 static const char* served_float(vfloat v) {
   float lanes[VECTLENSP];
   vstoreu_v_p_vf(lanes, v);
-  return tolva_isa_by_id[(int)lanes[0]];
+  return served_by(lanes[0]);
 }
 
 static void show(const char* call, const char* isa, const char* expected) {
@@ -46,43 +81,179 @@ static void show(const char* call, const char* isa, const char* expected) {
   putchar('\n');
 }
 
-/* A masked sincos stores the results of the active lanes only, each at its
- * own lane's place, and leaves the other places alone; every other lane is
- * active, and the stubs' second result is their argument, the lane numbers,
- * so the stored ones tell which lanes were stored where. */
-static void show_stored(const char* call, int lanes, const double* cosines, const char* isa, const char* expected) {
-  printf("  %-36s stored lanes", call);
-  int exact = 1;
-  for (int lane = 0; lane < lanes; lane++) {
-    if (cosines[lane] >= 0) printf(" %d", (int)cosines[lane]);
-    exact = exact && cosines[lane] == (lane % 2 == 0 ? lane : -1);
-  }
-  printf(" of %d (%s), served by %s\n", lanes, exact ? "exactly the active ones" : "but every other lane is active",
-         isa);
-  if (!exact || strcmp(isa, expected) != 0) failures++;
+/* The lanes of the masked calls: every other one from lane 1 (a vector of one
+ * lane has it active), so that a call that stored lane 1's results at slot 0
+ * shows at once. */
+static int active_lane(int lane, int lanes) { return lanes == 1 || lane % 2 == 1; }
+
+static void active_lanes(int32_t* active, int lanes) {
+  for (int lane = 0; lane < lanes; lane++) active[lane] = active_lane(lane, lanes);
 }
 
-static void show_masked_sincos(const char* isa) {
-  const int n = VECTLENDP, m = VECTLENSP;
-  double x[n], s[n], c[n];
-  float y[m], sf[m], cf[m];
-  double cosines[m];
-  int32_t active[m];
-  for (int lane = 0; lane < m; lane++) {
-    active[lane] = lane % 2 == 0;
-    y[lane] = (float)lane;
-    sf[lane] = cf[lane] = -1;
+static void append(char* text, size_t size, const char* format, ...) {
+  const size_t used = strlen(text);
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(text + used, size - used, format, arguments);
+  va_end(arguments);
+}
+
+/* What a masked sincos stored in s and c, whose slots held -1 before and whose
+ * c took the argument, the lane number: "lanes 1 3 of 4 at their own slots"
+ * where each active lane's results are at its own slot and no other slot was
+ * touched (the return value tells whether it is so), or else each touched
+ * slot with the lane whose results it holds. */
+static int describe_stores(char* text, size_t size, int lanes, const double* s, const double* c) {
+  int own_slots = 1;
+  for (int slot = 0; slot < lanes; slot++) {
+    const int touched = s[slot] != -1 || c[slot] != -1;
+    own_slots = own_slots && touched == active_lane(slot, lanes) && (!touched || c[slot] == slot);
   }
+  text[0] = '\0';
+  if (own_slots) {
+    append(text, size, lanes > 2 ? "lanes" : "lane");
+    for (int lane = 0; lane < lanes; lane++)
+      if (active_lane(lane, lanes)) append(text, size, " %d", lane);
+    append(text, size, " of %d at %s own slot%s", lanes, lanes > 2 ? "their" : "its", lanes > 2 ? "s" : "");
+    return 1;
+  }
+  const char* separator = "";
+  for (int slot = 0; slot < lanes; slot++) {
+    if (s[slot] == -1 && c[slot] == -1) continue;
+    append(text, size, "%slane %g at slot %d", separator, c[slot], slot);
+    separator = ", ";
+  }
+  append(text, size, "%s of %d", *separator ? "" : "nothing", lanes);
+  return 0;
+}
+
+/* A masked sincos's stores, beside those of gcc's clone (clone_s and clone_c,
+ * or NULL). */
+static void show_stores(const char* call, int lanes, const double* s, const double* c, const double* clone_s,
+                        const double* clone_c, const char* expected) {
+  char ours[4096], gccs[4096];
+  int right = describe_stores(ours, sizeof ours, lanes, s, c);
+  printf("  %-36s stored %s", call, ours);
+  if (clone_s != NULL) {
+    const int same = memcmp(s, clone_s, lanes * sizeof *s) == 0 && memcmp(c, clone_c, lanes * sizeof *c) == 0;
+    if (same) {
+      printf(", as gcc's inbranch clone does");
+    } else {
+      describe_stores(gccs, sizeof gccs, lanes, clone_s, clone_c);
+      printf(", where gcc's inbranch clone stored %s", gccs);
+    }
+    right = right && same;
+  }
+  int first = 0;
+  while (first < lanes - 1 && s[first] == -1) first++;
+  const char* isa = served_by(s[first]);
+  printf(", served by %s\n", isa);
+  if (!right || strcmp(isa, expected) != 0) failures++;
+}
+
+/* A masked call's results in the active lanes (the others are not the
+ * call's), beside those of gcc's clone (or NULL). */
+static void show_returned(const char* call, int lanes, const double* result, const double* clone,
+                          const char* expected) {
+  printf("  %-36s returned %s", call, lanes > 2 ? "lanes" : "lane");
+  int same = 1;
+  for (int lane = 0; lane < lanes; lane++) {
+    if (!active_lane(lane, lanes)) continue;
+    printf(" %d", lane);
+    same = same && (clone == NULL || result[lane] == clone[lane]);
+  }
+  printf(" of %d", lanes);
+  if (clone != NULL) printf(same ? ", as gcc's inbranch clone does" : ", unlike gcc's inbranch clone");
+  const char* isa = served_by(result[lanes == 1 ? 0 : 1]);
+  printf(", served by %s\n", isa);
+  if (!same || strcmp(isa, expected) != 0) failures++;
+}
+
+static void show_masked_dp(const char* call, masked_dp* function, masked_dp* clone, const char* expected) {
+  const int n = VECTLENDP;
+  double x[n], result[n], cloned[n];
+  int32_t active[VECTLENSP];
   for (int lane = 0; lane < n; lane++) {
     x[lane] = lane;
-    s[lane] = c[lane] = -1;
+    cloned[lane] = -1;
   }
-  MASKED_DP(vl8l8, sincos_u35)(vload_vd_p(x), s, c, vcast_vo64_p(active));
-  show_stored(STR(MASKED_DP(vl8l8, sincos_u35)) "(x, s, c, m)", n, c, tolva_isa_by_id[s[0] < 0 ? 0 : (int)s[0]], isa);
-  MASKED_SP(vl4l4, sincosf_u35)(vload_vf_p(y), sf, cf, vcast_vo32_p(active));
-  for (int lane = 0; lane < m; lane++) cosines[lane] = cf[lane];
-  show_stored(STR(MASKED_SP(vl4l4, sincosf_u35)) "(x, s, c, m)", m, cosines,
-              tolva_isa_by_id[sf[0] < 0 ? 0 : (int)sf[0]], isa);
+  active_lanes(active, n);
+  const vdouble a0 = vload_vd_p(x);
+  vstoreu_v_p_vd(result, function(a0, vcast_vo64_p(active)));
+  if (clone != NULL) vstoreu_v_p_vd(cloned, clone(a0, vcast_vo64_p(active)));
+  show_returned(call, n, result, clone != NULL ? cloned : NULL, expected);
+}
+
+static void show_masked_sp(const char* call, masked_sp* function, masked_sp* clone, const char* expected) {
+  const int n = VECTLENSP;
+  float x[n], result[n], cloned[n];
+  double result_dp[n], cloned_dp[n];
+  int32_t active[VECTLENSP];
+  for (int lane = 0; lane < n; lane++) {
+    x[lane] = (float)lane;
+    cloned[lane] = -1;
+  }
+  active_lanes(active, n);
+  const vfloat a0 = vload_vf_p(x);
+  vstoreu_v_p_vf(result, function(a0, vcast_vo32_p(active)));
+  if (clone != NULL) vstoreu_v_p_vf(cloned, clone(a0, vcast_vo32_p(active)));
+  for (int lane = 0; lane < n; lane++) {
+    result_dp[lane] = result[lane];
+    cloned_dp[lane] = cloned[lane];
+  }
+  show_returned(call, n, result_dp, clone != NULL ? cloned_dp : NULL, expected);
+}
+
+static void show_masked_sincos_dp(const char* call, masked_sincos_dp* function, masked_sincos_dp* clone,
+                                  const char* expected) {
+  const int n = VECTLENDP;
+  double x[n], s[n], c[n], clone_s[n], clone_c[n];
+  int32_t active[VECTLENSP];
+  for (int lane = 0; lane < n; lane++) {
+    x[lane] = lane;
+    s[lane] = c[lane] = clone_s[lane] = clone_c[lane] = -1;
+  }
+  active_lanes(active, n);
+  function(vload_vd_p(x), s, c, vcast_vo64_p(active));
+  if (clone != NULL) clone(vload_vd_p(x), clone_s, clone_c, vcast_vo64_p(active));
+  show_stores(call, n, s, c, clone != NULL ? clone_s : NULL, clone_c, expected);
+}
+
+static void show_masked_sincos_sp(const char* call, masked_sincos_sp* function, masked_sincos_sp* clone,
+                                  const char* expected) {
+  const int n = VECTLENSP;
+  float x[n], s[n], c[n], clone_s[n], clone_c[n];
+  double s_dp[n], c_dp[n], clone_s_dp[n], clone_c_dp[n];
+  int32_t active[VECTLENSP];
+  for (int lane = 0; lane < n; lane++) {
+    x[lane] = (float)lane;
+    s[lane] = c[lane] = clone_s[lane] = clone_c[lane] = -1;
+  }
+  active_lanes(active, n);
+  function(vload_vf_p(x), s, c, vcast_vo32_p(active));
+  if (clone != NULL) clone(vload_vf_p(x), clone_s, clone_c, vcast_vo32_p(active));
+  for (int lane = 0; lane < n; lane++) {
+    s_dp[lane] = s[lane];
+    c_dp[lane] = c[lane];
+    clone_s_dp[lane] = clone_s[lane];
+    clone_c_dp[lane] = clone_c[lane];
+  }
+  show_stores(call, n, s_dp, c_dp, clone != NULL ? clone_s_dp : NULL, clone_c_dp, expected);
+}
+
+/* The masked calls, beside gcc's clones. */
+static void show_masked_calls(const char* isa) {
+#ifdef TOLVA_GCC_CLONES
+  tolva_reference_identity = TOLVA_VECTOR_ABI_ISA_ID;
+#endif
+  show_masked_dp(STR(MASKED_DP(v, sin_u35)) "(x, m)", MASKED_DP(v, sin_u35),
+                 CLONE(MASKED_DP(v, tolva_reference_sin_u35)), isa);
+  show_masked_sp(STR(MASKED_SP(v, sinf_u35)) "(x, m)", MASKED_SP(v, sinf_u35),
+                 CLONE(MASKED_SP(v, tolva_reference_sinf_u35)), isa);
+  show_masked_sincos_dp(STR(MASKED_DP(vl8l8, sincos_u35)) "(x, s, c, m)", MASKED_DP(vl8l8, sincos_u35),
+                        CLONE(MASKED_DP(vl8l8, tolva_reference_sincos_u35)), isa);
+  show_masked_sincos_sp(STR(MASKED_SP(vl4l4, sincosf_u35)) "(x, s, c, m)", MASKED_SP(vl4l4, sincosf_u35),
+                        CLONE_OF_MIXED_SIZES(MASKED_SP(vl4l4, tolva_reference_sincosf_u35)), isa);
 }
 
 int CAT(tolva_report_, TOLVA_WIDTH)(void) {
@@ -114,10 +285,6 @@ int CAT(tolva_report_, TOLVA_WIDTH)(void) {
          STR(TOLVA_LETTER), TOLVA_VECTOR_ABI_ISA);
   show(str_xsin "(x)", served_double(xsin(x)), TOLVA_VECTOR_ABI_ISA);
   show(str_xsinf "(x)", served_float(xsinf(y)), TOLVA_VECTOR_ABI_ISA);
-  int32_t every_lane[VECTLENDP];
-  for (int lane = 0; lane < VECTLENDP; lane++) every_lane[lane] = 1;
-  show(STR(MASKED_DP(v, sin_u35)) "(x, m)", served_double(MASKED_DP(v, sin_u35)(x, vcast_vo64_p(every_lane))),
-       TOLVA_VECTOR_ABI_ISA);
-  show_masked_sincos(TOLVA_VECTOR_ABI_ISA);
+  show_masked_calls(TOLVA_VECTOR_ABI_ISA);
   return failures;
 }

@@ -57,7 +57,10 @@ static inline vint vcast_vi_i(int value) {
 }
 
 /* The masks of the double (64) and float (32) lanes whose entry of active[]
- * is not zero: every bit of an active lane is set. */
+ * is not zero, where a mask is a vector: every bit of an active lane is set.
+ * (Where it is an integer of a bit per lane, TOLVA_VOPMASK_BITS, the vector
+ * operations define them.) */
+#ifndef TOLVA_VOPMASK_BITS
 static inline vopmask vcast_vo64_p(const int32_t* active) {
   int32_t bits[sizeof(vopmask) / sizeof(int32_t)];
   for (int lane = 0; lane < VECTLENDP; lane++) bits[2 * lane] = bits[2 * lane + 1] = active[lane] ? -1 : 0;
@@ -73,6 +76,7 @@ static inline vopmask vcast_vo32_p(const int32_t* active) {
   memcpy(&mask, bits, sizeof mask);
   return mask;
 }
+#endif
 
 /* The first vector of a pair type. */
 #define vpair_x(pair) ((pair).x)

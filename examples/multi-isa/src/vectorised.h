@@ -1,12 +1,12 @@
 /* The loops of vectorised_loop.c, which a vectorising compiler turns into
- * calls of the library's vector-ABI functions. */
+ * calls of the library's vector-ABI functions. Their lengths are the build's
+ * (TOLVA_LOOP_LENGTH, TOLVA_SHORT_SIN_LENGTH, TOLVA_SHORT_SINF_LENGTH). */
 #ifndef TOLVA_EXAMPLE_VECTORISED_H
 #define TOLVA_EXAMPLE_VECTORISED_H
 
-/* A multiple of every vector length, so that no lane is left to a scalar call. */
-#define TOLVA_LOOP_LENGTH 64
-
 void tolva_sin_loop(const double* x, double* y);
 void tolva_sinf_loop(const float* x, float* y);
+void tolva_sin_short_loop(const double* x, double* y);
+void tolva_sinf_short_loop(const float* x, float* y);
 
 #endif

@@ -1,7 +1,9 @@
-/* Loops of sin() and sinf() as a client of the library writes them. Compiled
- * with -O3 -ffast-math -fopenmp-simd and an ISA's flags, gcc vectorises them
- * into calls of the vector-ABI variants of that ISA (_ZGVbN2v_sin, ...), which
- * the declarations below promise and the library defines. */
+/* Loops of sin() and sinf() as a client of the library writes them, which a
+ * vectorising compiler turns into calls of the library's vector-ABI functions
+ * (_ZGVbN2v_sin, ...): gcc by the declarations below, which promise those
+ * functions, clang by its table of them (-fveclib=libmvec). The build gives
+ * the loops' lengths: a long loop, a multiple of every vector length, and
+ * short ones, which narrower vectors and scalar calls finish. */
 #include "vectorised.h"
 
 #pragma omp declare simd notinbranch
@@ -15,4 +17,12 @@ void tolva_sin_loop(const double* restrict x, double* restrict y) {
 
 void tolva_sinf_loop(const float* restrict x, float* restrict y) {
   for (int i = 0; i < TOLVA_LOOP_LENGTH; i++) y[i] = sinf(x[i]);
+}
+
+void tolva_sin_short_loop(const double* restrict x, double* restrict y) {
+  for (int i = 0; i < TOLVA_SHORT_SIN_LENGTH; i++) y[i] = sin(x[i]);
+}
+
+void tolva_sinf_short_loop(const float* restrict x, float* restrict y) {
+  for (int i = 0; i < TOLVA_SHORT_SINF_LENGTH; i++) y[i] = sinf(x[i]);
 }

@@ -1,10 +1,18 @@
-/* Uses what the package's rules generated, and the ledger library from C. */
-#include <immintrin.h>
+/* Uses what the package's rules generated, and the ledger library from C
+ * where the package has it. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef CONSUMER_USES_LEDGER
 #include <tolva/ledger.h>
+#endif
 
+/* The build "sse2" is a name in the generated text: its vector types are the
+ * compiler's generic vectors, so that the consumer builds for any processor. */
+typedef double v2df __attribute__((vector_size(16)));
+typedef float v4sf __attribute__((vector_size(16)));
+typedef int v4si __attribute__((vector_size(16)));
+#define CONSUMER_SSE2
 #define IMPORT
 #define CONST
 #include "part.h"
@@ -20,11 +28,14 @@ int main(void) {
   (void)sizeof(&xsincosf_u1);
   const char* renamed = vector_abi_sin();
 
+  int ok = helper_count_sse2() == 3;
+#ifdef CONSUMER_USES_LEDGER
   Ledger* map = initLedger();
   char value[] = "consumed";
   Ledger_put(map, 0x1f, value);
-  const int ok = strcmp(Ledger_get(map, 0x1f), "consumed") == 0 && helper_count_sse2() == 3;
+  ok = ok && strcmp(Ledger_get(map, 0x1f), "consumed") == 0;
   Ledger_dispose(map);
+#endif
   printf("consumer: %s %s\n", renamed, ok ? "ok" : "FAILED");
   return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,7 +1,7 @@
 /* The library's vector types of one AArch64 width, and the few vector
  * operations that lanegen's masked sincos wrapper uses, over the compiler's
  * intrinsics: SVE's scalable vectors where the compile flags enable SVE,
- * 128-bit Advanced SIMD otherwise. */
+ * Advanced SIMD of 64 or 128 bits otherwise, as TOLVA_WIDTH says. */
 #ifndef TOLVA_EXAMPLE_VECTOR_OPS_H
 #define TOLVA_EXAMPLE_VECTOR_OPS_H
 
@@ -60,22 +60,35 @@ static inline vopmask vcast_vo32_p(const int32_t* active) {
 #else
 #include <arm_neon.h>
 
+#if TOLVA_WIDTH == 64
+typedef float64x1_t vdouble;
+typedef float32x2_t vfloat;
+typedef int32x2_t vint2;
+typedef uint32x2_t vmask;
+#define VECTLENDP 1
+#define VECTLENSP 2
+/* An intrinsic of 64-bit vectors (vand_u32), */
+#define NEON(operation, types) operation##types
+#else
 typedef float64x2_t vdouble;
 typedef float32x4_t vfloat;
-typedef int32x2_t vint; /* the integer vector of double precision */
 typedef int32x4_t vint2;
 typedef uint32x4_t vmask;
-typedef uint32x4_t vopmask; /* a mask: all bits of an active lane set */
 #define VECTLENDP 2
 #define VECTLENSP 4
-static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { vst1q_s32(p, v); }
+/* or of 128-bit ones (vandq_u32). */
+#define NEON(operation, types) operation##q##types
+#endif
+typedef int32x2_t vint; /* the integer vector of double precision */
+typedef vmask vopmask;  /* a mask: all bits of an active lane set */
+static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { NEON(vst1, _s32)(p, v); }
 /* A mask's bits are the same whatever the lane size. */
-static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) { return vandq_u32(o, m); }
-static inline vmask vand_vm_vo32_vm(vopmask o, vmask m) { return vandq_u32(o, m); }
+static inline vmask vand_vm_vo64_vm(vopmask o, vmask m) { return NEON(vand, _u32)(o, m); }
+static inline vmask vand_vm_vo32_vm(vopmask o, vmask m) { return NEON(vand, _u32)(o, m); }
 static inline vmask vcast_vm_i_i(int h, int l) {
-  return vreinterpretq_u32_u64(vdupq_n_u64((uint64_t)(uint32_t)h << 32 | (uint32_t)l));
+  return NEON(vreinterpret, _u32_u64)(NEON(vdup, _n_u64)((uint64_t)(uint32_t)h << 32 | (uint32_t)l));
 }
-static inline vint2 vcast_vi2_vm(vmask m) { return vreinterpretq_s32_u32(m); }
+static inline vint2 vcast_vi2_vm(vmask m) { return NEON(vreinterpret, _s32_u32)(m); }
 
 #include "vector_lanes.h"
 #endif

@@ -27,12 +27,31 @@ set(TOLVA_ISA_avx512f e "-mavx512f"        avx512f      __AVX512F__)
 # The headers that declare the vector types, for the public header.
 set(TOLVA_VECTOR_HEADERS immintrin.h)
 
+# Whether gcc makes masked clones of the functions whose parameters mix sizes
+# (sincosf and modff: a float and a 64-bit pointer), which the example's
+# masked functions are compared with: it does.
+set(TOLVA_GCC_CLONES_MIXED_SIZES ON)
+
 # A library exports each vector-ABI name once: one ISA per mangled letter.
 set(TOLVA_VECTOR_ABI_ISAS sse2 avx avx2 avx512f)
 
-# The vector-ABI builds that a vectorising compiler calls: a loop of sin()
-# compiled with each one's flags calls its functions.
-set(TOLVA_VECTORISER_ISAS sse2 avx avx2 avx512f)
+# The clients that vectorising compilers make of the library: loops of sin()
+# and sinf() compiled with an ISA's flags by gcc, which vectorises the calls
+# through the loops' declare simd declarations, or by clang, which does
+# through its table of vector functions (-fveclib=libmvec). Each line: the
+# compiler, the ISA whose flags it gets, and the vector-ABI letters whose
+# functions the loops call, from the widest vectors to the narrowest (a loop
+# takes the widest that fit in what is left of it; scalar calls do the rest).
+# clang's code for -mavx calls the AVX2 functions (d), so it does not run on
+# a CPU with AVX alone.
+set(TOLVA_VECTORISED_CLIENTS gcc_sse2 gcc_avx gcc_avx2 gcc_avx512f clang_sse2 clang_avx)
+#                            compiler ISA     letters
+set(TOLVA_CLIENT_gcc_sse2    gcc      sse2    b)
+set(TOLVA_CLIENT_gcc_avx     gcc      avx     c b)
+set(TOLVA_CLIENT_gcc_avx2    gcc      avx2    d b)
+set(TOLVA_CLIENT_gcc_avx512f gcc      avx512f e d b)
+set(TOLVA_CLIENT_clang_sse2  clang    sse2    b)
+set(TOLVA_CLIENT_clang_avx   clang    avx     d b)
 
 # The single-ISA variant of the library: the names without ISA part alias (or
 # forward to) this build instead of going through a dispatcher.
