@@ -168,9 +168,14 @@ std::string mismatch(const Section& section, const funcSpec& row, Precision prec
     const std::string lanes = std::to_string(clone.lanes);
     const std::string name =
         vectorAbiName(VectorAbiVariant::unmasked, {std::string_view(&clone.isa->letter, 1), lanes}, row, precision);
-    const std::string split = splitOperand(clone, form, precision);
-    if (!split.empty()) return "gcc's " + name + " " + split + ", where the library's form takes one vector";
-    if (!section.defines(clone, precision)) return "gcc would call " + name + ", which the library does not define";
+    std::string reason;
+    if (const std::string split = splitOperand(clone, form, precision); !split.empty()) {
+      reason.append("gcc's ").append(name).append(" ").append(split).append(
+          ", where the library's form takes one vector");
+    } else if (!section.defines(clone, precision)) {
+      reason.append("gcc would call ").append(name).append(", which the library does not define");
+    }
+    if (!reason.empty()) return reason;
   }
   return {};
 }

@@ -25,6 +25,7 @@ std::vector<std::string> argsOfCount(int count) {
 std::vector<std::string> buildsOfCount(int count) {
   const char* const build[] = {"b", "2", "4"};
   std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) args.emplace_back(build[i % 3]);
   return args;
 }

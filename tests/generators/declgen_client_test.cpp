@@ -263,12 +263,14 @@ TEST(DeclarationsHeader, CompilesWithoutWarningsEverywhere) {
             "void loop(void) { for (int i = 0; i < 64; i++) y[i] = cbrt(x[i]) + erf(x[i]); }\n");
   for (const std::string compiler : {"gcc", "clang", "g++ -x c++", "clang++ -x c++"}) {
     for (const std::string flags : {"", "-O3 -fopenmp-simd -fno-math-errno -mavx2"}) {
-      SCOPED_TRACE(compiler + " " + flags);
+      SCOPED_TRACE(compiler);
+      SCOPED_TRACE(flags);
       if (onPath(compiler.substr(0, compiler.find(' '))).empty()) continue;
       const std::string object = (dir / "loop.o").string();
-      const ProcessResult compiled =
-          shell(compiler + " -Wall -Wextra -Wpedantic -Wredundant-decls -Werror " + flags + " -c " +
-                shellQuote((dir / "loop.c").string()) + " -o " + shellQuote(object) + " 2>&1");
+      std::string command = compiler;
+      command.append(" -Wall -Wextra -Wpedantic -Wredundant-decls -Werror ").append(flags);
+      command.append(" -c ").append(shellQuote((dir / "loop.c").string())).append(" -o ").append(shellQuote(object));
+      const ProcessResult compiled = shell(command.append(" 2>&1"));
       EXPECT_EQ(compiled.status, 0) << compiled.out;
       if (compiler.rfind("clang", 0) == 0) {
         EXPECT_EQ(symbols("--undefined-only", object), Names{});

@@ -187,10 +187,11 @@ TEST(HdrgenRename, LonePrefixDashMeansNoPrefix) {
 // else: the header of the same types less the lines up to the single one.
 TEST(HdrgenPrototype, DashVdoubleLeavesOutExactlyTheDoubleSection) {
   const auto full = generate(hdrgen, {"-", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__"});
-  const auto single = std::ranges::search(full, std::vector<std::string>{"", "#ifndef Tolva___m128_2_DEFINED"});
-  ASSERT_FALSE(single.empty());
+  const std::vector<std::string> singleStart{"", "#ifndef Tolva___m128_2_DEFINED"};
+  const auto single = std::search(full.begin(), full.end(), singleStart.begin(), singleStart.end());
+  ASSERT_NE(single, full.end());
   std::vector<std::string> expected{full.front()};
-  expected.insert(expected.end(), single.begin(), full.end());
+  expected.insert(expected.end(), single, full.end());
   EXPECT_EQ(generate(hdrgen, {"-", "2", "4", "-", "__m128", "__m128i", "__m128i", "__SSE2__"}), expected);
 }
 

@@ -45,7 +45,7 @@ std::vector<Directive> directives() {
 }
 
 std::string spell(Operand operand, Precision precision) {
-  const std::string element = precision == Precision::dp ? "double" : "float";
+  std::string element = precision == Precision::dp ? "double" : "float";
   switch (operand) {
     case Operand::vector: return element;
     case Operand::intVector: return "int";
