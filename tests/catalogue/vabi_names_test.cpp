@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "math_library.h"
 #include "table_row.h"
 
 namespace tolva {
@@ -88,6 +89,18 @@ TEST(VectorAbiNames, DefinedSymbolsAreUniquePerPrecision) {
       }
     }
   }
+}
+
+// The C functions whose vector-ABI names are those a compiler derives from
+// the C name: a name that no row has would leave its function out of the
+// declarations header without a word.
+TEST(MathLibraryFunctions, AreRowsOfTheTable) {
+  for (const MathLibraryFunction& function : mathLibraryFunctions)
+    EXPECT_TRUE(std::ranges::any_of(catalogueRows(), [&](const funcSpec& r) { return r.name == function.name; }))
+        << function.name;
+  EXPECT_EQ(mathLibraryFunction("sincospi"), nullptr);
+  EXPECT_TRUE(mathLibraryFunction("fabs")->expandedInLine);
+  EXPECT_FALSE(mathLibraryFunction("cbrt")->expandedInLine);
 }
 
 }  // namespace

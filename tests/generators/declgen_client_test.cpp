@@ -44,7 +44,7 @@ void PrintTo(const Library& library, std::ostream* os) { *os << library.name; }
 
 const Library libraries[] = {
     {"x86_64",
-     x86Target,
+     x86GccTarget,
      {{"sse2", "b", "2", "4", "-msse2"},
       {"avx", "c", "4", "8", "-mavx", "avx"},
       {"avx2", "d", "4", "8", "-mavx2", "avx2"},

@@ -133,7 +133,7 @@ TEST_P(SimdClones, AreThoseThatGccDefines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Architectures, SimdClones,
-                         ::testing::Values(Case{x86Target, &x86_64}, Case{aarch64Target, &aarch64}),
+                         ::testing::Values(Case{x86GccTarget, &x86_64}, Case{aarch64Target, &aarch64}),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.architecture == &x86_64 ? "x86_64" : "aarch64");
                          });

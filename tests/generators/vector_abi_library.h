@@ -34,12 +34,23 @@ inline std::string onPath(const std::string& program) {
   return found.status == 0 ? splitLines(found.out).front() : std::string();
 }
 
+// The build's own C compiler.
 inline Target x86Target() {
 #if defined(__x86_64__)
   return {"x86-64", TOLVA_C_COMPILER, "ar", {}, ""};
 #else
   return {"x86-64", "", "", {}, "this machine is no x86-64"};
 #endif
+}
+
+// gcc, whichever compiler the build uses: the tests of what gcc makes of the
+// declarations need it.
+inline Target x86GccTarget() {
+  Target target = x86Target();
+  if (!target.missing.empty()) return target;
+  target.compiler = onPath("gcc");
+  if (target.compiler.empty()) target.missing = "no gcc";
+  return target;
 }
 
 // Programs are linked statically, so that the emulator needs no sysroot.

@@ -32,43 +32,28 @@ static vopmask maskOf(int mask, int lanes) {
   return m;
 }
 
-static void checkDouble(void (*wrapper)(vdouble, double*, double*, vopmask), const char* name) {
-  const int tag = stub_tag(stub_scalar_name(name));
-  for (int mask = 0; mask < 1 << VECTLENDP; mask++) {
-    vdouble x;
-    double s[VECTLENDP], c[VECTLENDP];
-    for (int lane = 0; lane < VECTLENDP; lane++) {
-      x[lane] = lane + 0.25;
-      s[lane] = c[lane] = UNTOUCHED;
-    }
-    wrapper(x, s, c, maskOf(mask, VECTLENDP));
-    for (int lane = 0; lane < VECTLENDP; lane++) {
-      const int active = mask >> lane & 1;
-      expect(s[lane] == (active ? STUB_SIN(x[lane], tag) : UNTOUCHED) &&
-                 c[lane] == (active ? STUB_COS(x[lane], tag) : UNTOUCHED),
-             name, mask, lane);
-    }
+/* Checks a wrapper of vectors V of elements E and that many lanes. */
+#define DEFINE_CHECK(check, V, E, lanes)                                        \
+  static void check(void (*wrapper)(V, E*, E*, vopmask), const char* name) {    \
+    const int tag = stub_tag(stub_scalar_name(name));                           \
+    for (int mask = 0; mask < 1 << (lanes); mask++) {                           \
+      V x;                                                                      \
+      E s[lanes], c[lanes];                                                     \
+      for (int lane = 0; lane < (lanes); lane++) {                              \
+        x[lane] = (E)(lane + 0.25);                                             \
+        s[lane] = c[lane] = UNTOUCHED;                                          \
+      }                                                                         \
+      wrapper(x, s, c, maskOf(mask, lanes));                                    \
+      for (int lane = 0; lane < (lanes); lane++) {                              \
+        const int active = mask >> lane & 1;                                    \
+        expect(s[lane] == (active ? STUB_SIN(x[lane], (E)tag) : UNTOUCHED) &&   \
+                   c[lane] == (active ? STUB_COS(x[lane], (E)tag) : UNTOUCHED), \
+               name, mask, lane);                                               \
+      }                                                                         \
+    }                                                                           \
   }
-}
-
-static void checkFloat(void (*wrapper)(vfloat, float*, float*, vopmask), const char* name) {
-  const int tag = stub_tag(stub_scalar_name(name));
-  for (int mask = 0; mask < 1 << VECTLENSP; mask++) {
-    vfloat x;
-    float s[VECTLENSP], c[VECTLENSP];
-    for (int lane = 0; lane < VECTLENSP; lane++) {
-      x[lane] = lane + 0.25f;
-      s[lane] = c[lane] = UNTOUCHED;
-    }
-    wrapper(x, s, c, maskOf(mask, VECTLENSP));
-    for (int lane = 0; lane < VECTLENSP; lane++) {
-      const int active = mask >> lane & 1;
-      expect(s[lane] == (active ? STUB_SIN(x[lane], tag) : UNTOUCHED) &&
-                 c[lane] == (active ? STUB_COS(x[lane], tag) : UNTOUCHED),
-             name, mask, lane);
-    }
-  }
-}
+DEFINE_CHECK(checkDouble, vdouble, double, VECTLENDP)
+DEFINE_CHECK(checkFloat, vfloat, float, VECTLENSP)
 
 int main(void) {
 #define CHECK_DP(f) checkDouble(f, #f);

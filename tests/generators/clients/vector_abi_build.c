@@ -34,57 +34,47 @@ static inline void vstoreu_v_p_vi2(int32_t* p, vint2 v) { memcpy(p, &v, sizeof v
 /* Each stub's tag, from its vector-ABI symbol as the rename header spells it
  * (str_x...): the name of a stub's parameter f is the internal one. */
 #define TAG(symbol) stub_tag(stub_scalar_name(symbol))
-#define TAG_DP(symbol) ((double)TAG(symbol))
-#define TAG_SP(symbol) ((float)TAG(symbol))
 
-/* The function of each prototype shape, by precision and funcType. */
-#define DEFINE_DP_0(f) \
-  EXPORT vdouble f(vdouble a) { return STUB_ONE(a, TAG_DP(str_##f)); }
-#define DEFINE_DP_1(f) \
-  EXPORT vdouble f(vdouble a, vdouble b) { return STUB_TWO(a, b, TAG_DP(str_##f)); }
-#define DEFINE_DP_2(f)                               \
-  EXPORT void f(vdouble a, double* s, double* c) {   \
-    const vdouble s_ = STUB_SIN(a, TAG_DP(str_##f)); \
-    const vdouble c_ = STUB_COS(a, TAG_DP(str_##f)); \
-    memcpy(s, &s_, sizeof s_);                       \
-    memcpy(c, &c_, sizeof c_);                       \
+/* The function of each prototype shape, by funcType, with the vector V of
+ * elements E and the integer vector I of a precision. */
+#define DEFINE_0(f, tag, V, E, I) \
+  EXPORT V f(V a) { return STUB_ONE(a, (E)tag); }
+#define DEFINE_1(f, tag, V, E, I) \
+  EXPORT V f(V a, V b) { return STUB_TWO(a, b, (E)tag); }
+#define DEFINE_2(f, tag, V, E, I)     \
+  EXPORT void f(V a, E* s, E* c) {    \
+    const V s_ = STUB_SIN(a, (E)tag); \
+    const V c_ = STUB_COS(a, (E)tag); \
+    memcpy(s, &s_, sizeof s_);        \
+    memcpy(c, &c_, sizeof c_);        \
   }
-#define DEFINE_DP_3(f) \
-  EXPORT vdouble f(vdouble a, vint e) { return STUB_WITH_INT(a, __builtin_convertvector(e, vdouble), TAG_DP(str_##f)); }
-#define DEFINE_DP_4(f) \
-  EXPORT vint f(vdouble a) { return STUB_TO_INT(__builtin_convertvector(a, vint), TAG(str_##f)); }
-#define DEFINE_DP_5(f) \
-  EXPORT vdouble f(vdouble a, vdouble b, vdouble c) { return STUB_THREE(a, b, c, TAG_DP(str_##f)); }
-#define DEFINE_DP_6(f)                                       \
-  EXPORT vdouble f(vdouble a, double* i) {                   \
-    const vdouble i_ = STUB_MODF_STORED(a, TAG_DP(str_##f)); \
-    memcpy(i, &i_, sizeof i_);                               \
-    return STUB_MODF(a, TAG_DP(str_##f));                    \
+#define DEFINE_3(f, tag, V, E, I) \
+  EXPORT V f(V a, I e) { return STUB_WITH_INT(a, __builtin_convertvector(e, V), (E)tag); }
+#define DEFINE_4(f, tag, V, E, I) \
+  EXPORT I f(V a) { return STUB_TO_INT(__builtin_convertvector(a, I), tag); }
+#define DEFINE_5(f, tag, V, E, I) \
+  EXPORT V f(V a, V b, V c) { return STUB_THREE(a, b, c, (E)tag); }
+#define DEFINE_6(f, tag, V, E, I)             \
+  EXPORT V f(V a, E* i) {                     \
+    const V i_ = STUB_MODF_STORED(a, (E)tag); \
+    memcpy(i, &i_, sizeof i_);                \
+    return STUB_MODF(a, (E)tag);              \
   }
 
-#define DEFINE_SP_0(f) \
-  EXPORT vfloat f(vfloat a) { return STUB_ONE(a, TAG_SP(str_##f)); }
-#define DEFINE_SP_1(f) \
-  EXPORT vfloat f(vfloat a, vfloat b) { return STUB_TWO(a, b, TAG_SP(str_##f)); }
-#define DEFINE_SP_2(f)                              \
-  EXPORT void f(vfloat a, float* s, float* c) {     \
-    const vfloat s_ = STUB_SIN(a, TAG_SP(str_##f)); \
-    const vfloat c_ = STUB_COS(a, TAG_SP(str_##f)); \
-    memcpy(s, &s_, sizeof s_);                      \
-    memcpy(c, &c_, sizeof c_);                      \
-  }
-#define DEFINE_SP_3(f) \
-  EXPORT vfloat f(vfloat a, vint2 e) { return STUB_WITH_INT(a, __builtin_convertvector(e, vfloat), TAG_SP(str_##f)); }
-#define DEFINE_SP_4(f) \
-  EXPORT vint2 f(vfloat a) { return STUB_TO_INT(__builtin_convertvector(a, vint2), TAG(str_##f)); }
-#define DEFINE_SP_5(f) \
-  EXPORT vfloat f(vfloat a, vfloat b, vfloat c) { return STUB_THREE(a, b, c, TAG_SP(str_##f)); }
-#define DEFINE_SP_6(f)                                      \
-  EXPORT vfloat f(vfloat a, float* i) {                     \
-    const vfloat i_ = STUB_MODF_STORED(a, TAG_SP(str_##f)); \
-    memcpy(i, &i_, sizeof i_);                              \
-    return STUB_MODF(a, TAG_SP(str_##f));                   \
-  }
+#define DEFINE_DP_0(f) DEFINE_0(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_DP_1(f) DEFINE_1(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_DP_2(f) DEFINE_2(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_DP_3(f) DEFINE_3(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_DP_4(f) DEFINE_4(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_DP_5(f) DEFINE_5(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_DP_6(f) DEFINE_6(f, TAG(str_##f), vdouble, double, vint)
+#define DEFINE_SP_0(f) DEFINE_0(f, TAG(str_##f), vfloat, float, vint2)
+#define DEFINE_SP_1(f) DEFINE_1(f, TAG(str_##f), vfloat, float, vint2)
+#define DEFINE_SP_2(f) DEFINE_2(f, TAG(str_##f), vfloat, float, vint2)
+#define DEFINE_SP_3(f) DEFINE_3(f, TAG(str_##f), vfloat, float, vint2)
+#define DEFINE_SP_4(f) DEFINE_4(f, TAG(str_##f), vfloat, float, vint2)
+#define DEFINE_SP_5(f) DEFINE_5(f, TAG(str_##f), vfloat, float, vint2)
+#define DEFINE_SP_6(f) DEFINE_6(f, TAG(str_##f), vfloat, float, vint2)
 
 #include "unmasked_list.inc"
 
