@@ -98,9 +98,10 @@ std::optional<CommandCheck> gapIn(const std::vector<Build>& builds) {
   for (const Section& section : sectionsOf(builds))
     for (const Build& build : section.builds)
       if (std::ranges::find(section.isas, build.isa) == section.isas.end())
-        return CommandCheck::refusedArgument(
-            std::string(1, build.isa->letter),
-            std::string("no build of ") + section.beyond->letter + ", whose forms code that may use it calls too");
+        return CommandCheck::refusedArgument(std::string(1, build.isa->letter),
+                                             std::string("no build of ")
+                                                 .append(1, section.beyond->letter)
+                                                 .append(", whose forms code that may use it calls too"));
   return std::nullopt;
 }
 
@@ -148,7 +149,9 @@ std::string spell(Operand operand, Precision precision) {
 // so by this macro.
 constexpr const char* scalarEpilogues = "TOLVA_SIMD_SCALAR_EPILOGUES";
 
-std::string cName(const funcSpec& row, Precision precision) { return std::string(row.name) + floatMark[precision]; }
+std::string cName(const funcSpec& row, Precision precision) {
+  return std::string(row.name).append(floatMark[precision]);
+}
 
 // The clause set chosen for a function, or why none serves.
 struct Clauses {
@@ -200,7 +203,7 @@ std::string linearClause(const Prototype& form) {
     if (!pointers.empty()) pointers += ", ";
     pointers += parameterName(i);
   }
-  return pointers.empty() ? std::string() : " linear(" + pointers + ")";
+  return pointers.empty() ? std::string() : std::string(" linear(").append(pointers).append(")");
 }
 
 // The prototype of <math.h>, with the parameters named for the linear
@@ -222,7 +225,8 @@ void emitDeclaration(Output& out, const Section& section, const funcSpec& row, P
     return;
   }
   const Prototype& form = *shapeOf(row)->vectorAbi;
-  const std::string simdlen = clauses.simdlen ? " simdlen(" + std::to_string(*clauses.simdlen) + ")" : std::string();
+  const std::string simdlen =
+      clauses.simdlen ? std::string(" simdlen(").append(std::to_string(*clauses.simdlen)).append(")") : std::string();
   const std::string linear = linearClause(form);
   const bool storesThroughPointers = !linear.empty();
   if (storesThroughPointers) out.print("#ifdef %s\n", scalarEpilogues);
@@ -255,7 +259,7 @@ std::string buildList(const std::vector<Build>& builds) {
   for (const Build& build : builds) {
     if (!list.empty()) list += ", ";
     list += build.isa->letter;
-    list += " " + std::to_string(build.width.dp) + " " + std::to_string(build.width.sp);
+    list.append(" ").append(std::to_string(build.width.dp)).append(" ").append(std::to_string(build.width.sp));
   }
   return list;
 }

@@ -78,8 +78,15 @@ std::string splitOperand(const Clone& clone, const Prototype& form, Precision pr
     const int bits = registerBits(*clone.isa, lane);
     if (lane.pointer || clone.lanes * lane.bits <= bits) continue;
     const char* kind = lane.integer ? "int" : elementSize[precision] == 8 ? "double" : "float";
-    return "passes its " + std::to_string(clone.lanes) + " " + kind + " lanes in " +
-           std::to_string(clone.lanes * lane.bits / bits) + " registers of " + std::to_string(bits) + " bits";
+    return std::string("passes its ")
+        .append(std::to_string(clone.lanes))
+        .append(" ")
+        .append(kind)
+        .append(" lanes in ")
+        .append(std::to_string(clone.lanes * lane.bits / bits))
+        .append(" registers of ")
+        .append(std::to_string(bits))
+        .append(" bits");
   }
   return {};
 }
