@@ -12,6 +12,10 @@ else()
   target_compile_options(tolva_options INTERFACE
     -Wall -Wextra -Wpedantic -Wformat=2 -Wshadow -Wcast-qual)
 endif()
+# 64-bit file offsets on 32-bit targets too: a map file or a source past
+# 2 GiB opens, is measured and is read and written at any offset. No
+# installed header uses off_t, so the library's interface stays the same.
+target_compile_definitions(tolva_options INTERFACE _FILE_OFFSET_BITS=64)
 
 if(TOLVA_SANITIZE)
   if(MSVC)

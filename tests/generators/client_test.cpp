@@ -42,10 +42,18 @@ std::string prototypePart(const Isa& isa) {
                 {"det_", isa.widthDP, isa.widthSP, isa.vdouble, isa.vfloat, isa.vint, isa.vint, isa.macro, isa.name});
 }
 
+// The clients are x86 code: they are compiled where the target is x86.
+#ifdef TOLVA_X86_CLIENT_FLAGS
+#define SKIP_UNLESS_X86()
+#else
+#define TOLVA_X86_CLIENT_FLAGS ""
+#define SKIP_UNLESS_X86() GTEST_SKIP() << "the clients are x86 code, and the target is not x86"
+#endif
+
 // Compiles a client with the generated files in its include path.
 ProcessResult compile(const TempDir& dir, const std::string& client, const std::string& flags,
                       const std::string& object) {
-  return shell(std::string(TOLVA_C_COMPILER) + " -std=c11 -Wall -Werror " + flags + " -I" +
+  return shell(std::string(TOLVA_C_COMPILER) + " -std=c11 -Wall -Werror " TOLVA_X86_CLIENT_FLAGS " " + flags + " -I" +
                shellQuote(dir.path().string()) + " -c " + shellQuote(clients + client) + " -o " +
                shellQuote((dir / object).string()) + " 2>&1");
 }
@@ -71,6 +79,7 @@ bool declaredByDesign(const std::string& macro, const std::string& target) {
 }
 
 TEST(GeneratedHeadersCompile, RenamedNamesAreDeclaredByThePrototypePart) {
+  SKIP_UNLESS_X86();
   for (const Isa& isa : {sse2, avx2}) {
     SCOPED_TRACE(isa.name);
     TempDir dir;
@@ -130,6 +139,7 @@ std::set<std::string> definedSymbols(const TempDir& dir, const std::string& obje
 }
 
 TEST(GeneratedHeadersCompile, AliasesAndForwardersDefineThePlainNames) {
+  SKIP_UNLESS_X86();
   const std::string part = prototypePart(sse2);
   const struct {
     const char* width;

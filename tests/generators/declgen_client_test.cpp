@@ -168,7 +168,7 @@ class DeclaredLoops : public ::testing::TestWithParam<Library> {
               " -o " + shellQuote(loops.string()) + " 2>&1");
     EXPECT_EQ(compiled.status, 0) << compiled.out;
     const ProcessResult linked =
-        shell(target_.compiler + " -static " + shellQuote(loops.string()) + " " +
+        shell(linker(target_) + " " + shellQuote(loops.string()) + " " +
               shellQuote((clientSources / "scalar_stand_ins.c").string()) + " " + shellQuote(archive().string()) +
               " -lm -o " + shellQuote(program().string()) + " 2>&1");
     EXPECT_EQ(linked.status, 0) << linked.out;

@@ -92,7 +92,7 @@ TEST_P(MaskedClient, SincosWrappersStoreEachActiveLaneAtItsOwnPlaceAndNoOther) {
   writeFile(dir_ / "masked_sincos.inc", maskedSincosList(c.build));
   const std::string program = (dir_ / "masked_sincos_check").string();
   const ProcessResult linked =
-      shell(target_.compiler + " -std=gnu11 -Wall -Wextra -Werror -static " + c.build.flags + " " +
+      shell(linker(target_) + " -std=gnu11 -Wall -Wextra -Werror " + c.build.flags + " " +
             laneCounts(c.build) + " -I" + shellQuote(dir_.path().string()) + " -I" +
             shellQuote(clientSources.string()) + " " + shellQuote((clientSources / "masked_sincos_check.c").string()) +
             " " + shellQuote(object().string()) + " -o " + shellQuote(program) + " 2>&1");

@@ -22,7 +22,7 @@ inline const std::filesystem::path clientSources =
 // Where the C of a test is compiled and run.
 struct Target {
   std::string name;
-  std::string compiler;
+  std::string compiler;  // the start of a shell command
   std::string archiver;
   std::vector<std::string> runner;  // what runs its programs: nothing natively, an emulator otherwise
   std::string missing;              // why the target cannot be used here; empty when it can
@@ -34,26 +34,29 @@ inline std::string onPath(const std::string& program) {
   return found.status == 0 ? splitLines(found.out).front() : std::string();
 }
 
-// The build's own C compiler.
+// The build's own C compiler, where the target is x86, with what it needs
+// to compile SSE2 code (32-bit compilers leave it off). compiler is the
+// start of a shell command.
 inline Target x86Target() {
+#ifdef TOLVA_X86_CLIENT_FLAGS
+  return {"x86", std::string(TOLVA_C_COMPILER) + " " + TOLVA_X86_CLIENT_FLAGS, "ar", {}, ""};
+#else
+  return {"x86", "", "", {}, "the target is not x86"};
+#endif
+}
+
+// gcc for x86-64, whichever compiler the build uses: the tests of what gcc
+// makes of the declarations need it.
+inline Target x86GccTarget() {
 #if defined(__x86_64__)
-  return {"x86-64", TOLVA_C_COMPILER, "ar", {}, ""};
+  Target target{"x86-64", onPath("gcc"), "ar", {}, ""};
+  if (target.compiler.empty()) target.missing = "no gcc";
+  return target;
 #else
   return {"x86-64", "", "", {}, "this machine is no x86-64"};
 #endif
 }
 
-// gcc, whichever compiler the build uses: the tests of what gcc makes of the
-// declarations need it.
-inline Target x86GccTarget() {
-  Target target = x86Target();
-  if (!target.missing.empty()) return target;
-  target.compiler = onPath("gcc");
-  if (target.compiler.empty()) target.missing = "no gcc";
-  return target;
-}
-
-// Programs are linked statically, so that the emulator needs no sysroot.
 inline Target aarch64Target() {
   Target target{
       "aarch64", onPath("aarch64-linux-gnu-gcc"), onPath("aarch64-linux-gnu-ar"), {onPath("qemu-aarch64")}, ""};
@@ -79,7 +82,7 @@ struct VectorAbiBuild {
 // or in the emulator, which emulates every feature of its processor).
 inline bool cpuRuns(const std::string& feature) {
   if (feature.empty()) return true;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   if (feature == "avx") return __builtin_cpu_supports("avx") != 0;
   if (feature == "avx2") return __builtin_cpu_supports("avx2") != 0;
@@ -130,6 +133,12 @@ inline ProcessResult compileVectorAbiBuild(const Target& target, const VectorAbi
 
 inline std::filesystem::path objectOf(const VectorAbiBuild& build, const std::filesystem::path& dir) {
   return dir / build.name() / (build.name() + ".o");
+}
+
+// How the target links a program: statically where an emulator runs it, so
+// that the emulator needs no sysroot.
+inline std::string linker(const Target& target) {
+  return target.runner.empty() ? target.compiler : target.compiler + " -static";
 }
 
 // Runs a program of the target.

@@ -60,7 +60,10 @@ fi
 case "$way" in
   installed) setup "$consumer" ;;
   subproject) setup "$consumer" -Dtolva=subproject ;;
-  cross) setup "$consumer" -Dtolva=subproject --cross-file "$here/meson-aarch64-linux-gnu.ini" ;;
+  cross)
+    printf "[constants]\ntolva_source = '%s'\n" "$source_dir" >"$work/tolva-source.ini"
+    setup "$consumer" -Dtolva=subproject --cross-file "$work/tolva-source.ini" --cross-file "$here/meson-aarch64-linux-gnu.ini"
+    ;;
   *) fail "no such way to build the consumer: $way" ;;
 esac
 build "$consumer" >"$work/build.log" || fail "the consumer does not build: $(cat "$work/build.log")"

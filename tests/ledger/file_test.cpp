@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -332,7 +333,7 @@ TEST(LedgerFileErrors, AddressSpaceUsedUp) {
   writeFile(file, before);
   const ProcessResult result = run({LEDGER_CLIENT_PATH, "exhaust", big, file});
   ASSERT_EQ(result.status, 0) << result.err;
-  if (result.out == "sanitized\n") GTEST_SKIP() << "the sanitizers need an address space without a cap";
+  if (result.out.starts_with("no cap: ")) GTEST_SKIP() << result.out;
   EXPECT_EQ(result.out, "load null\nput stopped, map intact\nsave -1\n");
   EXPECT_TRUE(readFile(file) == before);
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"big", "map"}));
@@ -507,7 +508,7 @@ TEST(LedgerFile, LongLinesAreNotHeldWhole) {
   writeFile(file, foreign + own);
   const ProcessResult result = run({LEDGER_CLIENT_PATH, "bounded", file});
   ASSERT_EQ(result.status, 0) << result.err;
-  if (result.out == "sanitized\n") GTEST_SKIP() << "the sanitizers need an address space without a cap";
+  if (result.out.starts_with("no cap: ")) GTEST_SKIP() << result.out;
   EXPECT_EQ(result.out, "load v\nsave 0\n");
   EXPECT_TRUE(readFile(file) == foreign + "p :  2 : two\n");
 }
@@ -543,7 +544,8 @@ TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
     const ProcessResult built = shell(compile + link + " -o " + shellQuote((dir / "a.out").string()) + " 2>&1");
     ASSERT_EQ(built.status, 0) << compile << "\n" << built.out;
     EXPECT_EQ(built.out, "") << compile;
-    const ProcessResult ran = shell("cd " + shellQuote(dir.path().string()) + " && ./a.out && cat funcs.map");
+    const ProcessResult ran = shell("cd " + shellQuote(dir.path().string()) + " && " +
+                                    shellQuote(targetCommand((dir / "a.out").string())) + " && cat funcs.map");
     EXPECT_EQ(ran.status, 0) << compile;
     EXPECT_EQ(ran.out, expected) << compile;
   }
@@ -568,9 +570,9 @@ TEST(LedgerFile, EntriesReadAsScanfReadsThem) {
     }
     for (std::size_t i = random() % 40; i > 0; --i) text += alphabet[random() % alphabet.size()];
     content.append("p : ").append(text).append("\n");
-    unsigned long key = 0;
+    std::uint64_t key = 0;
     std::vector<char> value(text.size() + 1);
-    if (std::sscanf(text.c_str(), "%lx : %s", &key, value.data()) == 2) expected[key] = value.data();
+    if (std::sscanf(text.c_str(), "%" SCNx64 " : %s", &key, value.data()) == 2) expected[key] = value.data();
   }
   const TempDir dir;
   writeFile(dir / "map", content);

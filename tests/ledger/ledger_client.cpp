@@ -112,26 +112,38 @@ long addressSpaceKib() {
 }
 
 // Caps the address space at the given MiB above what the process uses.
-// False when that cannot be done, or under the sanitizers, whose shadow
-// memory needs no cap on the address space (the caller then prints
-// "sanitized" and the test is skipped).
-bool capAddressSpace(long mib) {
+// Where no cap can hold, it prints "no cap: " and why, and the test is
+// skipped: under the sanitizers, whose shadow memory needs an address space
+// without a cap, and under an emulator (qemu-user) that takes the limit
+// without applying it to the memory it maps for the program, as a block past
+// the cap shows.
+enum class Cap { holds, cannotHold, failed };
+
+Cap capAddressSpace(long mib) {
   if (sanitized) {
-    std::printf("sanitized\n");
-    return false;
+    std::printf("no cap: the sanitizers need an address space without a cap\n");
+    return Cap::cannotHold;
   }
   const long used = addressSpaceKib();
   const rlim_t cap = static_cast<rlim_t>(used + mib * 1024) * 1024;
   const rlimit limit{cap, cap};
-  return used >= 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+  if (used < 0 || setrlimit(RLIMIT_AS, &limit) != 0) return Cap::failed;
+  void* const beyond = std::malloc(static_cast<std::size_t>(mib + 1) << 20);
+  std::free(beyond);
+  if (beyond == nullptr) return Cap::holds;
+  std::printf("no cap: the limit on the address space is not applied here\n");
+  return Cap::cannotHold;
 }
+
+// The exit status of a run whose cap does not hold.
+int withoutCap(Cap cap) { return cap == Cap::cannotHold ? 0 : 2; }
 
 // With the address space capped at 48 MiB above what the process uses: a
 // load too large for it fails as a whole; puts go on until one fails, and the
 // map holds exactly the keys stored before; with no memory left at all, a
 // save fails and leaves the file as it was. Prints one line per step.
 int exhaust(const std::string& bigFile, const std::string& file) {
-  if (!capAddressSpace(48)) return sanitized ? 0 : 2;
+  if (const Cap cap = capAddressSpace(48); cap != Cap::holds) return withoutCap(cap);
 
   std::printf("load %s\n", load(bigFile, "sample", "") == nullptr ? "null" : "succeeded");
 
@@ -158,7 +170,7 @@ int exhaust(const std::string& bigFile, const std::string& file) {
 // into a file whose lines are far longer than that: neither may hold a line
 // of another prefix, nor more of its own lines than the value.
 int bounded(const std::string& file) {
-  if (!capAddressSpace(16)) return sanitized ? 0 : 2;
+  if (const Cap cap = capAddressSpace(16); cap != Cap::holds) return withoutCap(cap);
   const LoadedMap loaded = load(file, "p", "", 1);
   std::printf("load %s\n", loaded == nullptr ? std::strerror(errno) : Ledger_get(loaded.get(), 1));
   const BuiltMap map({{2, "two"}});

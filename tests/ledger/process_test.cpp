@@ -62,12 +62,14 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
 }
 
 pid_t spawn(const std::vector<std::string>& argv) {
+  std::vector<std::string> command = targetCommand(argv.at(0));
+  command.insert(command.end(), argv.begin() + 1, argv.end());
   std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.reserve(command.size() + 1);
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  return posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
 }
 
 // After every kill, whatever the saver was doing, the file holds one of the
@@ -125,6 +127,8 @@ const char* const saveCalls[] = {"openat",  "newfstatat", "readlinkat", "fstatfs
 TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
   const std::string strace = stracePath();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (targetCommand(LEDGER_CLIENT_PATH).size() > 1)
+    GTEST_SKIP() << "the client runs under an emulator, whose own system calls strace would count and kill";
   constexpr int count = 200;
   const TempDir dir;
   const std::string file = dir / "map";

@@ -43,7 +43,8 @@ ProcessResult client(const User& user, const std::vector<std::string>& args) {
     argv = {setprivPath(), "--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid),
             groups.empty() ? "--clear-groups" : "--groups=" + groups, "--"};
   }
-  argv.emplace_back(LEDGER_CLIENT_PATH);
+  const std::vector<std::string> command = targetCommand(LEDGER_CLIENT_PATH);
+  argv.insert(argv.end(), command.begin(), command.end());
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv);
 }

@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -70,7 +72,39 @@ void drain(int outFd, int errFd, std::string& out, std::string& err, pid_t group
   }
 }
 
+// The emulator of a cross build; empty in a native one.
+const std::vector<std::string> targetEmulator{
+#include "target_emulator.inc"
+};
+
+// What tells the machine of an ELF file: its class, its byte order and the
+// two bytes of its machine field (in that byte order, so compared as bytes);
+// none for a file that is not ELF.
+using ElfMachine = std::array<unsigned char, 4>;
+
+std::optional<ElfMachine> elfMachine(const std::string& path) {
+  unsigned char header[EI_NIDENT + 4] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+  if (std::memcmp(header, ELFMAG, SELFMAG) != 0) return std::nullopt;
+  constexpr std::size_t machine = EI_NIDENT + 2;  // after e_type
+  return ElfMachine{header[EI_CLASS], header[EI_DATA], header[machine], header[machine + 1]};
+}
+
+bool builtForTarget(const std::string& program) {
+  static const std::optional<ElfMachine> target = elfMachine("/proc/self/exe");
+  return target && elfMachine(program) == target;
+}
+
 }  // namespace
+
+std::vector<std::string> targetCommand(const std::string& program, const std::string& zerothArgument) {
+  if (targetEmulator.empty() || !builtForTarget(program)) return {program};
+  std::vector<std::string> words = targetEmulator;
+  if (!zerothArgument.empty()) words.insert(words.end(), {"-0", zerothArgument});
+  words.push_back(program);
+  return words;
+}
 
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   int outPipe[2] = {-1, -1};
@@ -99,14 +133,19 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
     check(posix_spawnattr_setpgroup(&attributes, 0), "spawn attributes");
   }
 
+  std::vector<std::string> command = targetCommand(argv.at(0), options.zerothArgument);
+  const bool emulated = command.size() > 1;
+  command.insert(command.end(), argv.begin() + 1, argv.end());
   std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  if (!options.zerothArgument.empty()) args.at(0) = const_cast<char*>(options.zerothArgument.c_str());
+  args.reserve(command.size() + 1);
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
+  if (!emulated && !options.zerothArgument.empty()) args.at(0) = const_cast<char*>(options.zerothArgument.c_str());
   args.push_back(nullptr);
 
+  // An emulator may be named without a path, to be found as the shell would.
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv.at(0).c_str(), &actions, &attributes, args.data(), environ);
+  const int spawned =
+      (emulated ? posix_spawnp : posix_spawn)(&pid, command[0].c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (outPipe[1] >= 0) close(outPipe[1]);
@@ -157,7 +196,8 @@ ProcessResult runTool(const std::string& tool, const std::vector<std::string>& a
 
 std::string toolCommand(const std::string& tool) {
   const std::string runner = toolRunner();
-  return runner.empty() ? shellQuote(tool) : shellQuote(runner) + " " + shellQuote(tool) + " " + shellQuote(tool);
+  return runner.empty() ? shellQuote(targetCommand(tool))
+                        : shellQuote(runner) + " " + shellQuote(tool) + " " + shellQuote(tool);
 }
 
 ProcessResult shell(const std::string& command, const RunOptions& options) {
@@ -202,6 +242,12 @@ std::vector<std::string> splitLines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::string shellQuote(const std::vector<std::string>& words) {
+  std::string quoted;
+  for (const std::string& word : words) quoted += (quoted.empty() ? "" : " ") + shellQuote(word);
+  return quoted;
 }
 
 std::string shellQuote(const std::string& text) {

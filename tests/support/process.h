@@ -26,8 +26,16 @@ struct RunOptions {
 
 // Runs argv[0] (a path; no search) with the given arguments and collects its
 // output. argv[0] is also passed as the zeroth argument, unless the options
-// name another.
+// name another. A program built for the machine that this test is built for
+// runs through targetCommand().
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// The words that start a program on the build host: the program alone, or,
+// in a cross build, under the target's emulator when it is a program for the
+// target (as every program that the build made is, and every program that a
+// test compiles with the build's compilers); then zerothArgument, when not
+// empty, is the program's zeroth argument (the emulator's -0 option).
+std::vector<std::string> targetCommand(const std::string& program, const std::string& zerothArgument = "");
 
 // Runs a tool (a path) with the given arguments; the tool's path is also its
 // zeroth argument, unless the options name another. When the environment
@@ -64,7 +72,9 @@ void writeFile(const std::filesystem::path& path, const std::string& content);
 // The text split at line ends; a last line without "\n" counts as a line.
 std::vector<std::string> splitLines(const std::string& text);
 
-// Quotes a text for /bin/sh.
+// Quotes a text for /bin/sh; a list of words becomes the words quoted, each
+// after a space but the first.
 std::string shellQuote(const std::string& text);
+std::string shellQuote(const std::vector<std::string>& words);
 
 }  // namespace tolva::test

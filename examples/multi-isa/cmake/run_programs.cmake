@@ -39,7 +39,11 @@ endfunction()
 
 set(_multi "The multi-ISA library (dispatchers and vector-ABI functions)")
 if(_cpus)
-  list(GET _emulator 0 _emulator_name)
+  # Named by its qemu, which a launcher of the toolchain file may start.
+  set(_emulator_name ${_emulator})
+  list(FILTER _emulator_name INCLUDE REGEX "^(.*/)?qemu-[^/]*$")
+  list(APPEND _emulator_name ${_emulator})
+  list(GET _emulator_name 0 _emulator_name)
   get_filename_component(_emulator_name "${_emulator_name}" NAME)
   foreach(cpu IN LISTS _cpus)
     _tolva_heading("${_multi}, on ${_emulator_name} ${cpu}")
