@@ -92,10 +92,10 @@ TEST_P(MaskedClient, SincosWrappersStoreEachActiveLaneAtItsOwnPlaceAndNoOther) {
   writeFile(dir_ / "masked_sincos.inc", maskedSincosList(c.build));
   const std::string program = (dir_ / "masked_sincos_check").string();
   const ProcessResult linked =
-      shell(linker(target_) + " -std=gnu11 -Wall -Wextra -Werror " + c.build.flags + " " +
-            laneCounts(c.build) + " -I" + shellQuote(dir_.path().string()) + " -I" +
-            shellQuote(clientSources.string()) + " " + shellQuote((clientSources / "masked_sincos_check.c").string()) +
-            " " + shellQuote(object().string()) + " -o " + shellQuote(program) + " 2>&1");
+      shell(linker(target_) + " -std=gnu11 -Wall -Wextra -Werror " + c.build.flags + " " + laneCounts(c.build) + " -I" +
+            shellQuote(dir_.path().string()) + " -I" + shellQuote(clientSources.string()) + " " +
+            shellQuote((clientSources / "masked_sincos_check.c").string()) + " " + shellQuote(object().string()) +
+            " -o " + shellQuote(program) + " 2>&1");
   ASSERT_EQ(linked.status, 0) << linked.out;
   const ProcessResult checked = runOn(target_, program);
   EXPECT_EQ(checked.status, 0) << checked.err;
