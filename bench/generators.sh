@@ -43,5 +43,6 @@ bench selgen 2 4 __m128d __m128 __m128i sse2 sse4 avx2128
 bench vnamegen sse2 b 2 4
 bench lanegen sse2 b -4
 bench fwdgen 2 __m128d __m128i b sse2
+bench declgen b 2 4 c 4 8 d 4 8 e 8 16 n 2 4
 echo "worst ratio: $worst (target at most 1.2)"
 awk -v r="$worst" 'BEGIN { exit !(r <= 1.2) }'

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "names.h"
+
 namespace tolva {
 
 bool Prototype::uses(Operand operand) const {
@@ -17,12 +19,22 @@ const PrototypeShape* shapeOf(const funcSpec& row) {
   return &prototypeShapes[static_cast<std::size_t>(row.funcType)];
 }
 
+std::string declaredTag(const funcSpec& row) {
+  const PrototypeShape* shape = shapeOf(row);
+  return shape != nullptr && !shape->exported.handlesVectors() ? std::string() : exportTag(row);
+}
+
+std::string parameterName(std::size_t index) {
+  std::string name = "a";
+  name += std::to_string(index);
+  return name;
+}
+
 std::string argumentList(const Prototype& prototype) {
   std::string list;
   for (std::size_t i = 0; i < prototype.arity; ++i) {
     if (i > 0) list += ", ";
-    list += 'a';
-    list += std::to_string(i);
+    list += parameterName(i);
   }
   return list;
 }

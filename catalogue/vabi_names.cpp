@@ -21,9 +21,6 @@ std::string parameterString(const Prototype& form, Precision precision) {
   return text;
 }
 
-// Bounds under 2.0 ULP, and exact functions, go untagged.
-std::string vectorAbiTag(const funcSpec& row) { return row.ulp >= 20 ? accuracyTag(row.ulp, 1) : std::string(); }
-
 bool isMasked(VectorAbiVariant variant) {
   return variant == VectorAbiVariant::masked || variant == VectorAbiVariant::maskedFinite;
 }
@@ -34,9 +31,7 @@ bool isFinite(VectorAbiVariant variant) {
 
 }  // namespace
 
-std::string_view vectorLengthField(std::string_view isa, std::string_view width) {
-  return isa == "sve" ? std::string_view("x") : width;
-}
+std::string vectorAbiTag(const funcSpec& row) { return row.ulp >= 20 ? accuracyTag(row.ulp, 1) : std::string(); }
 
 bool hasVectorAbiName(const funcSpec& row, Precision precision) {
   const PrototypeShape* shape = shapeOf(row);

@@ -18,18 +18,19 @@ namespace tolva {
 // The fields of the names of one precision that come from the command line.
 struct VectorAbiTarget {
   std::string_view isaLetter;     // the mangled ISA, copied unchanged
-  std::string_view vectorLength;  // from vectorLengthField
+  std::string_view vectorLength;  // the width as names carry it (widthInNames)
 };
-
-// The vector-length field: "x" for the scalable ISA, whose vectors have no
-// fixed length (the ISA name exactly "sve", nothing else); otherwise the
-// width text exactly as given, never re-formatted ("08" stays "08").
-[[nodiscard]] std::string_view vectorLengthField(std::string_view isa, std::string_view width);
 
 // Whether the row has vector-ABI names in the precision: not for rows flagged
 // FLAG_NO_VECTOR_ABI, nor in double precision for single-only functions, nor
 // for shapes that take no vectors.
 [[nodiscard]] bool hasVectorAbiName(const funcSpec& row, Precision precision);
+
+// The accuracy tag of the row's vector-ABI names, "_u" and the bound, for
+// bounds of 2.0 ULP and more; bounds under that, and exact functions, go
+// untagged, so that their names are those compilers derive from the C
+// function's name (_ZGVbN2v_sin).
+[[nodiscard]] std::string vectorAbiTag(const funcSpec& row);
 
 enum class VectorAbiVariant {
   unmasked,        // _ZGVbN2v_sin_u35: what the library defines
@@ -39,8 +40,7 @@ enum class VectorAbiVariant {
 };
 
 // One variant of the row's name in the precision. The row must have
-// vector-ABI names (hasVectorAbiName). The accuracy tag, "_u" and the bound,
-// is only for bounds of 2.0 ULP and more.
+// vector-ABI names (hasVectorAbiName).
 [[nodiscard]] std::string vectorAbiName(VectorAbiVariant variant, const VectorAbiTarget& target, const funcSpec& row,
                                         Precision precision);
 

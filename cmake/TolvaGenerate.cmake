@@ -47,6 +47,7 @@
 #   tolva_vector_abi_header(OUTPUT <file> ISA <isa> MANGLED_ISA <letter> DP_WIDTH <n> SP_WIDTH <n>)
 #   tolva_masked_functions(OUTPUT <file> ISA <isa> MANGLED_ISA <letter> WIDTH <n>)   (negative: single)
 #   tolva_aliases(OUTPUT <file> WIDTH <n> FP_TYPE <t> INT_TYPE <t> MANGLED_ISA <letter> EXTENSION <isa>)
+#   tolva_declarations_header(OUTPUT <file> BUILDS <letter> <DP width> <SP width>...)   (three per build)
 #   tolva_keyword_suffix(OUTPUT <file> INPUT <source> KEYWORDS <file> SUFFIX <text>)
 #
 # And the public header from its parts, joined byte for byte:
@@ -65,8 +66,9 @@ set_property(GLOBAL PROPERTY _TOLVA_VERSION "${Tolva_VERSION}")
 # _tolva_tool(<tool> <argument counts> <usage>...): a tool that the rules run,
 # with the numbers of arguments that it accepts (refusing every other with its
 # usage text) and its arguments as its usage text names them. A count is a
-# number, "<low>-<high>", "<low>-" for that many or more, or "=<text>" for a
-# lone argument of exactly that text.
+# number, "<low>-<high>", "<low>-" for that many or more, "*<n>" for a
+# positive multiple of <n>, or "=<text>" for a lone argument of exactly that
+# text.
 function(_tolva_tool tool counts)
   set_property(GLOBAL APPEND PROPERTY TOLVA_TOOLS ${tool})
   set_property(GLOBAL PROPERTY "_TOLVA_ARGUMENT_COUNTS ${tool}" "${counts}")
@@ -82,6 +84,7 @@ _tolva_tool(selgen   "6-"      "<DP width> <SP width> <vdouble type> <vfloat typ
 _tolva_tool(vnamegen "4-"      "<isa> <Mangled ISA> <DP width> <SP width>")
 _tolva_tool(lanegen  "3-"      "<isa> <Mangled ISA> <Vector width>")
 _tolva_tool(fwdgen   "5- =0"   "<vector width> <vector FP type> <vector int type> <mangled ISA> <extension>")
+_tolva_tool(declgen  "*3"      "<Mangled ISA> <DP width> <SP width> [<Mangled ISA> <DP width> <SP width> ...]")
 _tolva_tool(kwtag    "3"       "<input file> <keywords file> <suffix>")
 
 # _tolva_host_tool(<tool> <out>): the path of <tool> in TOLVA_HOST_TOOLS_DIR,
@@ -370,6 +373,14 @@ function(_tolva_argument_count_error tool arguments out)
       if(NOT arguments STREQUAL CMAKE_MATCH_1)
         continue()
       endif()
+    elseif(count MATCHES "^\\*([0-9]+)$")
+      list(APPEND numbers "a multiple of ${CMAKE_MATCH_1}")
+      math(EXPR rest "${given} % ${CMAKE_MATCH_1}")
+      if(given GREATER 0 AND rest EQUAL 0)
+        set(${out} "" PARENT_SCOPE)
+        return()
+      endif()
+      continue()
     elseif(count MATCHES "^([0-9]+)-([0-9]+)$")
       set(low ${CMAKE_MATCH_1})
       set(high ${CMAKE_MATCH_2})
@@ -475,6 +486,11 @@ function(tolva_aliases)
   _tolva_parse_rule(tolva_aliases "WIDTH;FP_TYPE;INT_TYPE;MANGLED_ISA;EXTENSION" ""
     "WIDTH;FP_TYPE;INT_TYPE;MANGLED_ISA;EXTENSION")
   _tolva_generate(fwdgen ${ARG_WIDTH} ${ARG_FP_TYPE} ${ARG_INT_TYPE} ${ARG_MANGLED_ISA} ${ARG_EXTENSION})
+endfunction()
+
+function(tolva_declarations_header)
+  _tolva_parse_rule(tolva_declarations_header "" "BUILDS" "BUILDS")
+  _tolva_generate(declgen ${ARG_BUILDS})
 endfunction()
 
 function(tolva_keyword_suffix)

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "output.h"
 
@@ -20,22 +22,33 @@ enum class CommandLine {
   accepted,
 };
 
+// The verdict on a command line. A line refused for one argument's value,
+// not for the count, names the argument and what is wrong with it, for the
+// message before the usage text.
+struct CommandCheck {
+  CommandCheck(CommandLine line) : verdict(line) {}  // NOLINT(google-explicit-constructor): every check returns one
+
+  static CommandCheck refusedArgument(std::string argument, std::string problem) {
+    CommandCheck check(CommandLine::refused);
+    check.argument = std::move(argument);
+    check.problem = std::move(problem);
+    return check;
+  }
+
+  CommandLine verdict;
+  std::string argument;
+  std::string problem;  // empty when the count alone is refused
+};
+
 // What sets one generator apart.
 struct GeneratorCommand {
   const char* name;
   const char* usage;  // every "%s" stands for the name the tool was invoked by
-  CommandLine (*check)(Arguments args);
+  CommandCheck (*check)(Arguments args);
   void (*emit)(Output& out, Arguments args);
 };
 
+// A generator's whole run, as its command line asks (see tool_main.h).
 int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FILE* output, std::FILE* err);
-
-// Each generator's command, defined in its own source; command.cpp makes
-// each one the entry function of generator.h.
-extern const GeneratorCommand hdrgenCommand;
-extern const GeneratorCommand selgenCommand;
-extern const GeneratorCommand vnamegenCommand;
-extern const GeneratorCommand lanegenCommand;
-extern const GeneratorCommand fwdgenCommand;
 
 }  // namespace tolva

@@ -2,14 +2,13 @@
 // export every function under its name without the ISA part: symbol aliases
 // under ENABLE_ALIAS, forwarding functions otherwise.
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "args.h"
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "shapes.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -74,18 +73,16 @@ void emitForwarders(Output& out, const Forwarding& forwarding) {
   });
 }
 
-// A negative width selects single precision; the names carry its magnitude.
+// The names carry the magnitude of the width.
 Forwarding forwardingFrom(Arguments args) {
-  const std::int32_t width = readWidth(args[0]);
-  // In 64 bits, so that the magnitude of the most negative width is exact.
-  const std::int64_t magnitude = width < 0 ? -static_cast<std::int64_t>(width) : width;
-  return Forwarding{width < 0 ? Precision::sp : Precision::dp, std::to_string(magnitude), args[1], args[2],
+  const SignedWidth width = readSignedWidth(args[0]);
+  return Forwarding{width.precision, std::to_string(width.magnitude), args[1], args[2],
                     args.size() == 5 ? args[4] : ""};
 }
 
 // A lone "0" lets a build invoke the tool for a configuration that has
 // nothing to alias.
-CommandLine check(Arguments args) {
+CommandCheck check(Arguments args) {
   if (args.size() == 1 && std::strcmp(args[0], "0") == 0) return CommandLine::nothingToDo;
   return args.size() >= 5 ? CommandLine::accepted : CommandLine::refused;
 }

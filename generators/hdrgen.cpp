@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "generator.h"
+
 namespace tolva {
 namespace {
 
@@ -24,7 +26,7 @@ constexpr const char* usage =
 bool asksForRenames(Arguments args) { return args.size() == 3 || args.size() == 4; }
 bool asksForPrototypes(Arguments args) { return args.size() >= 8; }
 
-CommandLine check(Arguments args) {
+CommandCheck check(Arguments args) {
   return asksForRenames(args) || asksForPrototypes(args) ? CommandLine::accepted : CommandLine::refused;
 }
 

@@ -16,7 +16,7 @@ namespace tolva {
 // The exported names of one build, as the command line gives them.
 struct BuildNames {
   const char* prefix;  // the atr prefix of the variant build
-  PerPrecision<const char*> width;
+  PerPrecision<std::string_view> width;
   const char* isa;  // null when the names carry no ISA part
 
   [[nodiscard]] std::string name(std::string_view variant, const funcSpec& row, Precision precision,

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "args.h"
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "shapes.h"
 #include "vabi_names.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -43,14 +43,9 @@ struct MaskedBuild {
   VectorAbiTarget target;
 };
 
-// A negative width selects single precision, and the length field is then the
-// text after its first character, the sign.
 MaskedBuild maskedBuildFrom(Arguments args) {
-  const char* width = args[2];
-  const bool single = readWidth(width) < 0;
-  const std::string_view length = single ? std::string_view(width + 1) : std::string_view(width);
-  return MaskedBuild{single ? Precision::sp : Precision::dp,
-                     VectorAbiTarget{args[1], vectorLengthField(args[0], length)}};
+  const SignedWidth width = readSignedWidth(args[2]);
+  return MaskedBuild{width.precision, VectorAbiTarget{args[1], widthInNames(args[0], width.lengthText)}};
 }
 
 struct RowNames {
@@ -80,11 +75,6 @@ std::string spell(Operand operand, const PrecisionTexts& texts) {
   return {};
 }
 
-// The finite-math names exist for these shapes only.
-bool hasFiniteAlias(const funcSpec& row) {
-  return row.funcType == funcTypeVecToVec || row.funcType == funcTypeVec2ToVec || row.funcType == funcTypeModf;
-}
-
 void emitWrapper(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
   const auto spelt = [&](Operand operand) { return spell(operand, texts); };
   out.print("EXPORT CONST %s %s(%s, vopmask m) { return %s(%s); }\n", spell(form.result, texts).c_str(),
@@ -103,15 +93,22 @@ void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, 
 }
 
 // A function that stores its results through pointers stores every lane; its
-// masked variant stores each active lane's results at that lane's own slot
-// (the pointers advance by one element per lane) and leaves the slots of the
-// inactive lanes alone. The scalable ISA has masked stores of its own and
-// only forwards.
-void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowNames& names) {
+// masked variant stores the results of the active lanes only, each at its
+// lane's own place (the pointers advance by one element per lane), and
+// leaves the places of the other lanes alone, as a caller of the vector ABI
+// expects. The scalable ISA has masked stores of its own and only forwards.
+void emitLaneByLaneBlock(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
   const char* masked = names.masked.c_str();
   const char* unmasked = names.unmasked.c_str();
+  // The pointers declared as C declares them, the star with the name.
+  const std::string params = declaredParameters(form, [&](Operand operand, const std::string& name) {
+    std::string parameter = operand == Operand::elementPointer ? texts.element : spell(operand, texts);
+    parameter += operand == Operand::elementPointer ? " *" : " ";
+    parameter += name;
+    return parameter;
+  });
   out.print("#ifndef ENABLE_SVE\n");
-  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {\n", masked, texts.vector, texts.element, texts.element);
+  out.print("EXPORT void %s(%s, vopmask m) {\n", masked, params.c_str());
   out.print("  %s s[%s], c[%s];\n", texts.element, texts.laneCount, texts.laneCount);
   out.print("  int32_t mbuf[VECTLENSP];\n");
   out.print("  %s(a0, s, c);\n", unmasked);
@@ -121,8 +118,8 @@ void emitLaneByLaneBlock(Output& out, const PrecisionTexts& texts, const RowName
   out.print("  }\n");
   out.print("}\n");
   out.print("#else /* ENABLE_SVE */\n");
-  out.print("EXPORT void %s(%s a0, %s *a1, %s *a2, vopmask m) {   return %s(a0, a1, a2); }\n", masked, texts.vector,
-            texts.element, texts.element, unmasked);
+  out.print("EXPORT void %s(%s, vopmask m) {   return %s(%s); }\n", masked, params.c_str(), unmasked,
+            argumentList(form).c_str());
   out.print("#endif/* ENABLE_SVE */\n");
 }
 
@@ -132,15 +129,15 @@ void emitRow(Output& out, const MaskedBuild& build, const funcSpec& row) {
   const PrecisionTexts& texts = precisionTexts[build.precision];
   const RowNames names = rowNames(build, row);
   if (form.result == Operand::nothing) {
-    emitLaneByLaneBlock(out, texts, names);
+    emitLaneByLaneBlock(out, form, texts, names);
     return;
   }
   emitWrapper(out, form, texts, names);
-  if (hasFiniteAlias(row)) emitAlias(out, form, texts, names);
+  if (shapeOf(row)->maskedFiniteAlias) emitAlias(out, form, texts, names);
 }
 
 // Arguments after the third are ignored.
-CommandLine check(Arguments args) { return args.size() >= 3 ? CommandLine::accepted : CommandLine::refused; }
+CommandCheck check(Arguments args) { return args.size() >= 3 ? CommandLine::accepted : CommandLine::refused; }
 
 void emit(Output& out, Arguments args) {
   const MaskedBuild build = maskedBuildFrom(args);

@@ -7,6 +7,7 @@
 
 #include "hdrgen.h"
 #include "shapes.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -71,10 +72,9 @@ void emitDeclarations(Output& out, const Declarations& decl, Precision precision
   for (const funcSpec& row : catalogueRows()) {
     const PrototypeShape* shape = shapeOf(row);
     if (shape == nullptr || (precision == Precision::sp && !shape->declaredInSinglePrecision)) continue;
-    const bool vectors = shape->exported.handlesVectors();
-    const std::string tag = vectors ? exportTag(row) : std::string();
+    const std::string tag = declaredTag(row);
     emitDeclaration(out, decl, shape->exported, precision, decl.build.name("", row, precision, tag));
-    if (vectors || precision == Precision::sp)
+    if (shape->exported.handlesVectors() || precision == Precision::sp)
       emitDeclaration(out, decl, shape->exported, precision, decl.build.name(decl.build.prefix, row, precision, tag));
   }
 }
@@ -88,9 +88,8 @@ void emitPrecisionSection(Output& out, const Declarations& decl, Precision preci
 
 Declarations declarationsFrom(Arguments args) {
   const char* isa = args.size() == 9 ? args[8] : nullptr;
-  const bool sve = isa != nullptr && std::strcmp(isa, "sve") == 0;
-  // SVE vectors have no fixed width: their names carry "x" in its place.
-  const BuildNames build{atrPrefix(args[0]), {sve ? "x" : args[1], sve ? "x" : args[2]}, isa};
+  const std::string_view isaName = isa != nullptr ? isa : "";
+  const BuildNames build{atrPrefix(args[0]), {widthInNames(isaName, args[1]), widthInNames(isaName, args[2])}, isa};
   return Declarations{
       .build = build,
       .vector = {{args[3], pairTypeName(args[3])}, {args[4], pairTypeName(args[4])}},

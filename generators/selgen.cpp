@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "args.h"
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "shapes.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -61,7 +61,7 @@ std::string headTypes(const Prototype& prototype, const DispatchTable& table, Pr
 void emitLine(Output& out, const DispatchTable& table, const Prototype& prototype, const funcSpec& row,
               Precision precision) {
   const std::string& width = table.width[precision];
-  const std::string tag = prototype.handlesVectors() ? exportTag(row) : std::string();
+  const std::string tag = declaredTag(row);
   const std::string stem = exportStem(row, precision, width, tag);
   out.print("%s(%s%s, pnt_%s, disp_%s", macroName(prototype).c_str(), headTypes(prototype, table, precision).c_str(),
             exportedName("", row, precision, width, tag, nullptr).c_str(), stem.c_str(), stem.c_str());
@@ -85,7 +85,7 @@ void emitRow(Output& out, const DispatchTable& table, const funcSpec& row) {
   if (shape->declaredInSinglePrecision) emitIn(Precision::sp);
 }
 
-CommandLine check(Arguments args) { return args.size() >= 6 ? CommandLine::accepted : CommandLine::refused; }
+CommandCheck check(Arguments args) { return args.size() >= 6 ? CommandLine::accepted : CommandLine::refused; }
 
 void emit(Output& out, Arguments args) {
   const DispatchTable table{

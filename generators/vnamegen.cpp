@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "command.h"
+#include "generator.h"
 #include "names.h"
 #include "vabi_names.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -29,12 +30,12 @@ void emitVectorAbiRenames(Output& out, const VectorAbiTarget& target, Precision 
 }
 
 // Arguments after the fourth are ignored.
-CommandLine check(Arguments args) { return args.size() >= 4 ? CommandLine::accepted : CommandLine::refused; }
+CommandCheck check(Arguments args) { return args.size() >= 4 ? CommandLine::accepted : CommandLine::refused; }
 
 void emit(Output& out, Arguments args) {
   const char* isa = args[0];
-  const PerPrecision<VectorAbiTarget> targets{{args[1], vectorLengthField(isa, args[2])},
-                                              {args[1], vectorLengthField(isa, args[3])}};
+  const PerPrecision<VectorAbiTarget> targets{{args[1], widthInNames(isa, args[2])},
+                                              {args[1], widthInNames(isa, args[3])}};
   emitVectorAbiRenames(out, targets.dp, Precision::dp);
   out.print("\n");
   emitVectorAbiRenames(out, targets.sp, Precision::sp);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "math_library.h"
 #include "table_row.h"
 
 namespace tolva {
@@ -58,13 +59,6 @@ TEST(VectorAbiNames, AccuracyTagStartsAtTwentyTenthsOfAnUlp) {
   EXPECT_EQ(vectorAbiName(maskedFinite, target, twenty, Precision::dp), "_ZGVbM2v___f_finite_u20");
 }
 
-TEST(VectorAbiNames, OnlyTheExactNameSveHasNoFixedLength) {
-  EXPECT_EQ(vectorLengthField("sve", "2"), "x");
-  EXPECT_EQ(vectorLengthField("sve", ""), "x");
-  for (const char* isa : {"SVE", "Sve", "sve2", "sv", " sve", "sve ", "", "sse2"})
-    EXPECT_EQ(vectorLengthField(isa, "08"), "08") << isa;
-}
-
 TEST(VectorAbiNames, RowFilterFollowsTheFlags) {
   EXPECT_FALSE(hasVectorAbiName(row("sqrt", 5), Precision::dp));
   EXPECT_FALSE(hasVectorAbiName(row("sqrt", 5), Precision::sp));
@@ -95,6 +89,18 @@ TEST(VectorAbiNames, DefinedSymbolsAreUniquePerPrecision) {
       }
     }
   }
+}
+
+// The C functions whose vector-ABI names are those a compiler derives from
+// the C name: a name that no row has would leave its function out of the
+// declarations header without a word.
+TEST(MathLibraryFunctions, AreRowsOfTheTable) {
+  for (const MathLibraryFunction& function : mathLibraryFunctions)
+    EXPECT_TRUE(std::ranges::any_of(catalogueRows(), [&](const funcSpec& r) { return r.name == function.name; }))
+        << function.name;
+  EXPECT_EQ(mathLibraryFunction("sincospi"), nullptr);
+  EXPECT_TRUE(mathLibraryFunction("fabs")->expandedInLine);
+  EXPECT_FALSE(mathLibraryFunction("cbrt")->expandedInLine);
 }
 
 }  // namespace

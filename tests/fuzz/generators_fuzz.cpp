@@ -2,9 +2,10 @@
 // generator in-process: each run must end with status 0 or 255, and the
 // sanitizers must have nothing to say.
 //
-// Input: one byte choosing the generator, then the arguments separated by
-// NUL bytes. An input whose choice byte is odd passes no zeroth argument at
-// all, as a careless exec might.
+// Input: one byte choosing the generator (its upper seven bits, modulo the
+// number of generators, index the list of generators.def), then the
+// arguments separated by NUL bytes. An input whose choice byte is odd passes
+// no zeroth argument at all, as a careless exec might.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,9 +16,6 @@
 #include "generator.h"
 
 namespace {
-
-constexpr tolva::ToolMain* generators[] = {tolva::hdrgenMain, tolva::selgenMain, tolva::fwdgenMain, tolva::vnamegenMain,
-                                           tolva::lanegenMain};
 
 std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args(1);
@@ -35,7 +33,8 @@ std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t si
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
-  tolva::ToolMain* generator = generators[(choice >> 1) % std::size(generators)];
+  const auto generators = tolva::generatorCommands();
+  const tolva::GeneratorCommand& generator = *generators[(choice >> 1) % generators.size()];
   std::vector<std::string> args = splitArguments(data + 1, size - 1);
   if (choice & 1) args.erase(args.begin());
 
@@ -46,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::FILE* const err = std::fopen("/dev/null", "w");
   std::FILE* out = std::fopen("/dev/null", "w");
   if (out == nullptr || err == nullptr) std::abort();
-  const int status = generator(static_cast<int>(args.size()), argv.data(), out, err);
+  const int status = tolva::runGenerator(generator, static_cast<int>(args.size()), argv.data(), out, err);
   if (status != 0 && status != 255) std::abort();
   return 0;
 }

@@ -2,6 +2,7 @@
 // with the usage text, under whatever name the tool was invoked, and what
 // happens when standard output cannot be written.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,22 +13,52 @@
 namespace tolva::test {
 namespace {
 
+// Arguments that make sense to every tool at every count: widths first.
+std::vector<std::string> argsOfCount(int count) {
+  std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) args.push_back(i < 3 ? std::string("4") : std::string("t").append(std::to_string(i)));
+  return args;
+}
+
+// declgen's: the same build, over and over.
+std::vector<std::string> buildsOfCount(int count) {
+  const char* const build[] = {"b", "2", "4"};
+  std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) args.emplace_back(build[i % 3]);
+  return args;
+}
+
 struct Tool {
   std::string name;
-  std::string path;
   std::vector<int> refusedCounts;
   std::vector<int> acceptedCounts;
   std::vector<std::string> goodArgs;  // a full run
+  std::vector<std::string> (*argsOf)(int count) = argsOfCount;
+
+  [[nodiscard]] std::string path() const { return generatorPath(name); }
 };
 
+// One entry per generator of generators.def.
 std::vector<Tool> tools() {
   return {
-      {"hdrgen", HDRGEN_PATH, {0, 1, 2, 5, 6, 7}, {3, 4, 8, 9, 10, 11}, {"alt_", "2", "4", "sse2"}},
-      {"selgen", SELGEN_PATH, {0, 1, 2, 3, 4, 5}, {6, 7, 12}, {"2", "4", "d", "f", "i", "sse2"}},
-      {"vnamegen", VNAMEGEN_PATH, {0, 1, 2, 3}, {4, 5, 9}, {"sse2", "b", "2", "4"}},
-      {"lanegen", LANEGEN_PATH, {0, 1, 2}, {3, 4, 8}, {"sse2", "b", "-4"}},
-      {"fwdgen", FWDGEN_PATH, {0, 1, 2, 3, 4}, {5, 6, 7}, {"2", "d", "i", "b", "sse2"}},
+      {"hdrgen", {0, 1, 2, 5, 6, 7}, {3, 4, 8, 9, 10, 11}, {"alt_", "2", "4", "sse2"}},
+      {"selgen", {0, 1, 2, 3, 4, 5}, {6, 7, 12}, {"2", "4", "d", "f", "i", "sse2"}},
+      {"vnamegen", {0, 1, 2, 3}, {4, 5, 9}, {"sse2", "b", "2", "4"}},
+      {"lanegen", {0, 1, 2}, {3, 4, 8}, {"sse2", "b", "-4"}},
+      {"fwdgen", {0, 1, 2, 3, 4}, {5, 6, 7}, {"2", "d", "i", "b", "sse2"}},
+      {"declgen", {0, 1, 2, 4, 5, 7}, {3, 6, 9}, {"b", "2", "4", "n", "2", "4"}, buildsOfCount},
   };
+}
+
+TEST(GeneratorCommandLine, EveryGeneratorIsCovered) {
+  std::vector<std::string> covered;
+  for (const Tool& tool : tools()) covered.push_back(tool.name);
+  std::vector<std::string> listed;
+  for (const auto& [name, path] : generatorPaths()) listed.push_back(name);
+  std::ranges::sort(covered);
+  EXPECT_EQ(covered, listed);
 }
 
 // The usage text of the golden outputs, where the tool is invoked by its
@@ -44,14 +75,6 @@ std::string usageAs(const Tool& tool, const std::string& invokedAs) {
   return text.append(usage, from);
 }
 
-// Arguments that make sense to every tool at every count: widths first.
-std::vector<std::string> argsOfCount(int count) {
-  std::vector<std::string> args;
-  args.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) args.push_back(i < 3 ? std::string("4") : std::string("t").append(std::to_string(i)));
-  return args;
-}
-
 // A refused count prints the usage text on standard error, and nothing else;
 // an accepted one prints its text on standard output, and nothing else.
 TEST(GeneratorCommandLine, EachArgumentCountIsRefusedOrAccepted) {
@@ -59,10 +82,10 @@ TEST(GeneratorCommandLine, EachArgumentCountIsRefusedOrAccepted) {
     for (const bool refused : {true, false}) {
       for (int count : refused ? tool.refusedCounts : tool.acceptedCounts) {
         SCOPED_TRACE(tool.name + " with " + std::to_string(count) + " arguments");
-        const ProcessResult result = runTool(tool.path, argsOfCount(count));
+        const ProcessResult result = runTool(tool.path(), tool.argsOf(count));
         EXPECT_EQ(result.status, refused ? 255 : 0);
         EXPECT_EQ(result.out.empty(), refused);
-        EXPECT_EQ(result.err, refused ? usageAs(tool, tool.path) : "");
+        EXPECT_EQ(result.err, refused ? usageAs(tool, tool.path()) : "");
       }
     }
   }
@@ -75,13 +98,13 @@ TEST(GeneratorCommandLine, UsageNamesTheToolAsInvoked) {
     SCOPED_TRACE(tool.name);
     TempDir dir;
     const std::string renamed = (dir / "tolva-renamed-tool").string();
-    std::filesystem::create_symlink(tool.path, renamed);
-    const ProcessResult refused = runTool(renamed, argsOfCount(tool.refusedCounts.back()));
+    std::filesystem::create_symlink(tool.path(), renamed);
+    const ProcessResult refused = runTool(renamed, tool.argsOf(tool.refusedCounts.back()));
     EXPECT_EQ(refused.status, 255);
     EXPECT_EQ(refused.err, usageAs(tool, renamed));
     const ProcessResult viaLink = runTool(renamed, tool.goodArgs);
     EXPECT_EQ(viaLink.status, 0);
-    EXPECT_EQ(viaLink.out, runTool(tool.path, tool.goodArgs).out);
+    EXPECT_EQ(viaLink.out, runTool(tool.path(), tool.goodArgs).out);
   }
 }
 
@@ -114,7 +137,7 @@ TEST(GeneratorWriteErrors, UnwritableStandardOutputFailsTheRun) {
   for (const auto& [options, reason] : outputs) {
     for (const Tool& tool : tools()) {
       SCOPED_TRACE(tool.name + ", " + reason);
-      const ProcessResult result = runTool(tool.path, tool.goodArgs, options);
+      const ProcessResult result = runTool(tool.path(), tool.goodArgs, options);
       EXPECT_EQ(result.status, 255);
       EXPECT_EQ(result.err, tool.name + ": write error: " + reason + "\n");
     }

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "generator_test.h"
+#include "table_counts.h"
 
 namespace tolva::test {
 namespace {
 
-const std::string hdrgen = HDRGEN_PATH;
-const std::string selgen = SELGEN_PATH;
-const std::string fwdgen = FWDGEN_PATH;
+const std::string hdrgen = generatorPath("hdrgen");
+const std::string selgen = generatorPath("selgen");
+const std::string fwdgen = generatorPath("fwdgen");
 const std::string clients = std::string(TOLVA_SOURCE_DIR) + "/tests/generators/clients/";
 
 struct Isa {
@@ -101,7 +102,7 @@ TEST(GeneratedHeadersCompile, RenamedNamesAreDeclaredByThePrototypePart) {
         uses += "USE(" + macro + ")\n";
         ++renamed;
       }
-      EXPECT_EQ(renamed, deterministic ? 154u - 3u - 2u : 308u - 6u - 2u);
+      EXPECT_EQ(renamed, declaredRenames(deterministic));
       writeFile(dir / "uses.h", uses);
       const ProcessResult cc = compile(dir, "prototype_client.c", std::string(isa.flags) + " " + mode, "client.o");
       EXPECT_EQ(cc.status, 0) << cc.out;
@@ -144,7 +145,9 @@ TEST(GeneratedHeadersCompile, AliasesAndForwardersDefineThePlainNames) {
     const char* width;
     const char* vector;
     const char* guard;
-  } precisions[] = {{"2", "__m128d", "-D__TOLVASIMDDP_C__"}, {"-4", "__m128", "-D__TOLVASIMDSP_C__"}};
+    Precision precision;
+  } precisions[] = {{"2", "__m128d", "-D__TOLVASIMDDP_C__", Precision::dp},
+                    {"-4", "__m128", "-D__TOLVASIMDSP_C__", Precision::sp}};
   for (const auto& precision : precisions) {
     SCOPED_TRACE(precision.width);
     TempDir dir;
@@ -153,7 +156,7 @@ TEST(GeneratedHeadersCompile, AliasesAndForwardersDefineThePlainNames) {
     const std::string aliases = output(fwdgen, {precision.width, precision.vector, "__m128i", "b", "sse2"});
     writeFile(dir / "aliases.h", aliases);
     const std::set<std::string> promised = matches(aliases, R"(EXPORT CONST [^\n]*?(Tolva_\w+)\()");
-    ASSERT_EQ(promised.size(), *precision.width == '2' ? 74u : 77u);
+    ASSERT_EQ(promised.size(), aliasedRows(precision.precision));
     for (const char* mode : {"-DENABLE_ALIAS", ""}) {
       SCOPED_TRACE(mode);
       const ProcessResult cc = compile(dir, "alias_client.c", std::string(precision.guard) + " " + mode, "alias.o");
@@ -169,7 +172,7 @@ TEST(GeneratorAgreement, DispatchedAndAliasedNamesAreDeclared) {
   const std::set<std::string> declared = declaredNames(part);
   const std::string table = output(selgen, {"2", "4", "__m128d", "__m128", "__m128i", "sse2"});
   const std::set<std::string> listed = matches(table, R"(, (Tolva_\w+sse2)\b)");
-  EXPECT_EQ(listed.size(), 148u);
+  EXPECT_EQ(listed.size(), dispatchedEntries());
   for (const std::string& name : listed) EXPECT_TRUE(declared.count(name)) << name << " is dispatched, not declared";
 
   std::set<std::string> aliased;
@@ -191,7 +194,7 @@ TEST(GeneratorAgreement, DispatchedAndAliasedNamesAreDeclared) {
   for (const std::string& line : splitLines(table))
     for (const std::string& name : matches(line, R"(^DISPATCH_\w+\((?:[^,]*, )*?(Tolva_\w+), pnt_)"))
       dispatched.insert(name);
-  EXPECT_EQ(dispatched.size(), 148u);
+  EXPECT_EQ(dispatched.size(), dispatchedEntries());
   for (const std::string& name : dispatched) EXPECT_TRUE(plain.count(name)) << name << " is dispatched, not aliased";
 }
 

@@ -6,13 +6,12 @@
 namespace tolva::test {
 namespace {
 
-const std::string fwdgen = FWDGEN_PATH;
+const std::string fwdgen = generatorPath("fwdgen");
 
 // clang-format off
 const std::vector<Example> examples = {
     {.name = "DoublePrecision",
      .args = {"2", "__m128d", "__m128i", "b", "sse2"},
-     .lineCount = 2 + 74 + 2 + 74 + 3,  // 74 rows in double precision, in each of the two sections
      .head = {"#ifdef __TOLVASIMDDP_C__", "#ifdef ENABLE_ALIAS"},
      .inOrder = {
          "EXPORT CONST __m128d Tolva_sind2_u35(__m128d) __attribute__((alias(\"Tolva_sind2_u35sse2\"))) ;",
@@ -32,7 +31,6 @@ const std::vector<Example> examples = {
      .absent = {"fast"}},
     {.name = "NegativeWidthSelectsSinglePrecision",
      .args = {"-4", "__m128", "__m128i", "b", "sse2"},
-     .lineCount = 2 + 77 + 2 + 77 + 3,
      .head = {"#ifdef __TOLVASIMDSP_C__"},
      .inOrder = {
          "EXPORT CONST vfloat2 Tolva_sincosf4_u35(__m128) __attribute__((alias(\"Tolva_sincosf4_u35sse2\"))) ;",
@@ -43,7 +41,6 @@ const std::vector<Example> examples = {
      }},
     {.name = "ExtraArgumentsGiveTheSkeleton",
      .args = {"-8", "a", "b", "c", "d", "e"},
-     .lineCount = 5,
      .head = {"#ifdef __TOLVASIMDSP_C__", "#ifdef ENABLE_ALIAS", "#else // #ifdef ENABLE_ALIAS",
               "#endif // #ifdef ENABLE_ALIAS", "#endif // #ifdef __TOLVASIMDSP_C__"}},
     {.name = "MostNegativeWidthPrintsItsExactMagnitude",

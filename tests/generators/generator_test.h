@@ -6,12 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process.h"
 
 namespace tolva::test {
+
+// The names of the generators, as generators.def lists them, and the paths
+// of the executables the build made for them.
+inline const std::map<std::string, std::string, std::less<>>& generatorPaths() {
+  static const std::map<std::string, std::string, std::less<>> paths{
+#define TOLVA_GENERATOR(name) {#name, TOLVA_GENERATOR_PATH_##name},
+#include "generators.def"
+#undef TOLVA_GENERATOR
+  };
+  return paths;
+}
+
+// The path of the generator of that name; any other name is a fault of the
+// test, which must not run some other tool in its place.
+inline std::string generatorPath(std::string_view name) {
+  const auto found = generatorPaths().find(name);
+  if (found == generatorPaths().end()) throw std::invalid_argument("no generator is named " + std::string(name));
+  return found->second;
+}
 
 // Runs a generator that must succeed and returns its output lines.
 inline std::vector<std::string> generate(const std::string& tool, const std::vector<std::string>& args) {

@@ -32,14 +32,6 @@ struct GoldenCase {
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
-std::string toolPath(const std::string& tool) {
-  if (tool == "hdrgen") return HDRGEN_PATH;
-  if (tool == "selgen") return SELGEN_PATH;
-  if (tool == "vnamegen") return VNAMEGEN_PATH;
-  if (tool == "lanegen") return LANEGEN_PATH;
-  return FWDGEN_PATH;
-}
-
 // clang-format off
 const GoldenCase cases[] = {
     {"hdrgen-usage", "hdrgen", {"alt_", "2", "4", "__m128d", "__m128"}},
@@ -102,6 +94,16 @@ const GoldenCase cases[] = {
     {"fwdgen-vsx-empty-extension", "fwdgen", {"two", "vector double", "vector int", "z", ""}},
     {"fwdgen-most-negative-width", "fwdgen", {"-99999999999", "%s", "%d", "b", "%n"}},
     {"fwdgen-skeleton", "fwdgen", {"-8", "a", "b", "c", "d", "e"}},
+
+    {"declgen-usage", "declgen", {"b", "2", "4", "c"}},
+    {"declgen-unknown-letter", "declgen", {"b", "2", "4", "s", "x", "x"}},
+    {"declgen-width-not-a-power-of-two", "declgen", {"b", "2", "6"}},
+    {"declgen-width-with-sign", "declgen", {"b", "+2", "4"}},
+    {"declgen-build-after-a-gap", "declgen", {"b", "2", "4", "d", "4", "8"}},
+    {"declgen-x86-and-advsimd", "declgen", {"b", "2", "4", "c", "4", "8", "d", "4", "8", "e", "8", "16", "n", "2", "4"}},
+    {"declgen-advsimd-with-short-vectors", "declgen", {"n", "2", "4", "n", "1", "2"}},
+    {"declgen-sse2-only", "declgen", {"b", "2", "4"}},
+    {"declgen-x86-up-to-avx2", "declgen", {"b", "2", "4", "c", "4", "8", "d", "4", "8"}},
 };
 // clang-format on
 
@@ -113,7 +115,7 @@ TEST_P(GoldenOutput, ByteForByte) {
   const GoldenCase& c = GetParam();
   RunOptions asNamed;
   asNamed.zerothArgument = c.tool;  // the usage text names the tool so
-  const ProcessResult result = runTool(toolPath(c.tool), c.args, asNamed);
+  const ProcessResult result = runTool(generatorPath(c.tool), c.args, asNamed);
   const fs::path out = goldenDir / (std::string(c.name) + ".out");
   const fs::path err = goldenDir / (std::string(c.name) + ".err");
   if (updating()) {

@@ -1,19 +1,20 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "generator_test.h"
+#include "names.h"
 
 namespace tolva::test {
 namespace {
 
-const std::string hdrgen = HDRGEN_PATH;
+const std::string hdrgen = generatorPath("hdrgen");
 
 // clang-format off
 const std::vector<Example> renameExamples = {
     {.name = "WithIsa",
      .args = {"alt_", "2", "4", "sse2"},
-     .lineCount = 471,  // sections of 2, 154, 1, 154, 3, 77, 1, 77 and 2 lines
      .head = {"#ifndef DETERMINISTIC", ""},
      .inOrder = {
          "#define xsin Tolva_sind2_u35sse2",
@@ -50,7 +51,6 @@ const std::vector<Example> renameExamples = {
      }},
     {.name = "WithoutIsaNamesEndInTheTagOrWidth",
      .args = {"alt_", "2", "4"},
-     .lineCount = 471,
      .inOrder = {"#define xsin Tolva_sind2_u35", "#define ysin Tolva_alt_sind2_u35", "#define xldexp Tolva_ldexpd2",
                  "#define yldexp Tolva_alt_ldexpd2"}},
     {.name = "AccuracyVariantsKeepDistinctNames",
@@ -71,7 +71,6 @@ const std::vector<Example> renameExamples = {
 const std::vector<Example> prototypeExamples = {
     {.name = "WithIsa",
      .args = {"alt_", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__", "sse2"},
-     .lineCount = 318,
      .head = {
          "#ifdef __SSE2__",
          "",
@@ -116,7 +115,6 @@ const std::vector<Example> prototypeExamples = {
      .absent = {"ldexpf", "ilogbf", "expfrexpf", "Tolva_alt_getIntd", "Tolva_alt_getPtrd"}},
     {.name = "SveTuplesAndWidthlessNames",
      .args = {"-", "2", "4", "svfloat64_t", "svfloat32_t", "svint32_t", "svint32_t", "__ARM_FEATURE_SVE", "sve"},
-     .lineCount = 318 - 4,
      .head = {
          "#ifdef __ARM_FEATURE_SVE",
          "",
@@ -144,37 +142,57 @@ const std::vector<Example> prototypeExamples = {
          "IMPORT CONST vector double Tolva_sind2_u35(vector double);",
          "IMPORT CONST Tolva_vector_double_2 Tolva_sincosd2_u35(vector double);",
      }},
-    {.name = "DashVdoubleLeavesOutTheDoubleSection",
-     .args = {"-", "2", "4", "-", "__m128", "__m128i", "__m128i", "__SSE2__"},
-     .lineCount = 318 - 160,
-     .head = {"#ifdef __SSE2__", "", "#ifndef Tolva___m128_2_DEFINED"},
-     .absent = {"Tolva_sind"}},
 };
 // clang-format on
 
 TEST(HdrgenRename, Examples) { checkExamples(hdrgen, renameExamples); }
 TEST(HdrgenPrototype, Examples) { checkExamples(hdrgen, prototypeExamples); }
 
+// The rename header's blocks, as its empty lines part them: the opening
+// line, the double and the single pass of x and y lines, the #else line, the
+// two passes of x lines under DETERMINISTIC, and the closing line.
+std::vector<std::vector<std::string>> blocks(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> parts(1);
+  for (const std::string& line : lines) {
+    if (line.empty()) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(line);
+    }
+  }
+  return parts;
+}
+
 TEST(HdrgenRename, LonePrefixDashMeansNoPrefix) {
-  const auto lines = generate(hdrgen, {"-", "2", "4", "sse2"});
-  ASSERT_EQ(lines.size(), 471u);
+  const auto parts = blocks(generate(hdrgen, {"-", "2", "4", "sse2"}));
+  ASSERT_EQ(parts.size(), 7u);
   // Each y line names the function of the x line before it...
-  const std::pair<std::size_t, std::size_t> passes[] = {{2, 156}, {157, 311}};
-  for (const auto& [first, end] : passes) {
-    for (std::size_t i = first; i < end; i += 2) {
-      std::string asX = lines[i + 1];
+  std::vector<std::string> xLines;
+  for (const auto& pass : {parts[1], parts[2]}) {
+    ASSERT_EQ(pass.size(), 2 * catalogueRows().size());
+    for (std::size_t i = 0; i < pass.size(); i += 2) {
+      std::string asX = pass[i + 1];
       asX[std::string("#define ").size()] = 'x';
-      EXPECT_EQ(asX, lines[i]);
+      EXPECT_EQ(asX, pass[i]);
+      xLines.push_back(pass[i]);
     }
   }
   // ...and the DETERMINISTIC block repeats the x lines.
-  std::vector<std::string> xLines;
-  for (std::size_t i = 2; i < 311; ++i)
-    if (lines[i].rfind("#define x", 0) == 0) xLines.push_back(lines[i]);
-  std::vector<std::string> deterministic;
-  for (std::size_t i = 314; i < 469; ++i)
-    if (!lines[i].empty()) deterministic.push_back(lines[i]);
+  std::vector<std::string> deterministic = parts[4];
+  deterministic.insert(deterministic.end(), parts[5].begin(), parts[5].end());
   EXPECT_EQ(xLines, deterministic);
+}
+
+// A vdouble type of "-" leaves out the double-precision section and nothing
+// else: the header of the same types less the lines up to the single one.
+TEST(HdrgenPrototype, DashVdoubleLeavesOutExactlyTheDoubleSection) {
+  const auto full = generate(hdrgen, {"-", "2", "4", "__m128d", "__m128", "__m128i", "__m128i", "__SSE2__"});
+  const std::vector<std::string> singleStart{"", "#ifndef Tolva___m128_2_DEFINED"};
+  const auto single = std::search(full.begin(), full.end(), singleStart.begin(), singleStart.end());
+  ASSERT_NE(single, full.end());
+  std::vector<std::string> expected{full.front()};
+  expected.insert(expected.end(), single, full.end());
+  EXPECT_EQ(generate(hdrgen, {"-", "2", "4", "-", "__m128", "__m128i", "__m128i", "__SSE2__"}), expected);
 }
 
 }  // namespace

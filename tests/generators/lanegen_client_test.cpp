@@ -1,51 +1,33 @@
-// The masked wrappers in a real build: the system C compiler compiles them
-// for SSE2 inside a source laid out like the library's (clients/), with the
-// unmasked functions defined through the rename header, and a test program
-// calls the sincos-shape wrappers with masks.
+// The masked wrappers in a real build: a C compiler compiles them with the
+// flags of a vector-ABI build, in a source laid out like the library's, with
+// the unmasked functions defined through the rename header; the object
+// defines every wrapper and alias, and a program calls the sincos-shape
+// wrappers with every mask. For SSE2 (b) and AVX2 (d) natively, and for
+// Advanced SIMD (n) under qemu.
 
-#include <filesystem>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "generator_test.h"
 #include "masked_names.h"
-#include "names.h"
+#include "vector_abi_library.h"
 
 namespace tolva::test {
 namespace {
 
-const std::filesystem::path clients = std::filesystem::path(TOLVA_SOURCE_DIR) / "tests" / "generators" / "clients";
+struct Case {
+  Target (*target)();
+  VectorAbiBuild build;
+};
 
-// The target's C compiler, with what it needs to compile the x86 client.
-ProcessResult compileClient(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{TOLVA_C_COMPILER};
-#ifdef TOLVA_X86_CLIENT_FLAGS
-  if (const char* const flags = TOLVA_X86_CLIENT_FLAGS; *flags != '\0') argv.emplace_back(flags);
-#endif
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv);
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.build.isa; }
 
-// DEFINE_<DP|SP>_<funcType>(x<name>) for every row in both precisions, as the
-// library defines every function under its internal name. The client source
-// gives each macro a stub body of the row's shape.
-std::string unmaskedList() {
-  const PerPrecision<std::string> macro{"DEFINE_DP_", "DEFINE_SP_"};
-  std::string list;
-  for (Precision precision : bothPrecisions)
-    for (const funcSpec& row : catalogueRows())
-      list += macro[precision] + std::to_string(row.funcType) + "(x" + internalStem(row, precision) + ")\n";
-  return list;
-}
-
-std::string generated(const std::string& tool, const std::vector<std::string>& args) {
-  const ProcessResult result = runTool(tool, args);
-  EXPECT_EQ(result.status, 0) << result.err;
-  return result.out;
-}
+const Case cases[] = {
+    {x86Target, {"sse2", "b", "2", "4", "-msse2"}},
+    {x86Target, {"avx2", "d", "4", "8", "-mavx2", "avx2"}},
+    {aarch64Target, {"advsimd", "n", "2", "4", "-march=armv8-a"}},
+};
 
 // The symbol types that nm gives each defined symbol of an object.
 std::map<std::string, std::string> symbolTypes(const std::filesystem::path& object) {
@@ -58,64 +40,70 @@ std::map<std::string, std::string> symbolTypes(const std::filesystem::path& obje
   return types;
 }
 
-class MaskedClient : public ::testing::Test {
+// CHECK_DP(name) and CHECK_SP(name) for the masked wrapper of every
+// sincos-shape row.
+std::string maskedSincosList(const VectorAbiBuild& build) {
+  const PerPrecision<VectorAbiTarget> targets{{build.letter, build.widthDP}, {build.letter, build.widthSP}};
+  const PerPrecision<std::string> macro{"CHECK_DP", "CHECK_SP"};
+  std::string list;
+  for (Precision precision : bothPrecisions)
+    for (const funcSpec& row : catalogueRows())
+      if (row.funcType == funcTypeSincos && hasVectorAbiName(row, precision))
+        list += macro[precision] + "(" + vectorAbiName(VectorAbiVariant::masked, targets[precision], row, precision) +
+                ")\n";
+  return list;
+}
+
+class MaskedClient : public ::testing::TestWithParam<Case> {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = std::make_unique<TempDir>();
-    writeFile(*dir_ / "vabi_rename.h", generated(VNAMEGEN_PATH, {"sse2", "b", "2", "4"}));
-    writeFile(*dir_ / "unmasked_list.inc", unmaskedList());
-    writeFile(*dir_ / "masked_dp.inc", generated(LANEGEN_PATH, {"sse2", "b", "2"}));
-    writeFile(*dir_ / "masked_sp.inc", generated(LANEGEN_PATH, {"sse2", "b", "-4"}));
-    // The wrappers never read their mask parameter.
-    compiled_ =
-        compileClient({"-std=c11", "-O2", "-Wall", "-Wextra", "-Wno-unused-parameter", "-pedantic", "-Werror", "-I",
-                       dir_->path().string(), "-c", (clients / "sse2_masked.c").string(), "-o", object().string()});
-  }
-  static void TearDownTestSuite() { dir_.reset(); }
-
   void SetUp() override {
-#ifndef TOLVA_X86_CLIENT_FLAGS
-    GTEST_SKIP() << "the client is x86 code, and the target is not x86";
-#endif
-    ASSERT_EQ(compiled_.status, 0) << compiled_.err;
+    if (!target_.missing.empty()) GTEST_SKIP() << target_.missing;
+    const ProcessResult compiled = compileVectorAbiBuild(target_, GetParam().build, dir_.path());
+    ASSERT_EQ(compiled.status, 0) << compiled.out;
   }
 
-  static std::filesystem::path object() { return *dir_ / "masked.o"; }
-  static std::filesystem::path path(const std::string& name) { return *dir_ / name; }
-  static std::vector<std::string> lines(const std::string& name) { return splitLines(readFile(path(name))); }
+  [[nodiscard]] std::filesystem::path object() const { return objectOf(GetParam().build, dir_.path()); }
+  [[nodiscard]] std::vector<std::string> lines(const std::string& name) const {
+    return splitLines(readFile(dir_ / GetParam().build.name() / name));
+  }
 
-  static inline std::unique_ptr<TempDir> dir_;
-  static inline ProcessResult compiled_;
+  Target target_ = GetParam().target();
+  TempDir dir_;
 };
 
-TEST_F(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
+TEST_P(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
   const auto types = symbolTypes(object());
-  struct Include {
-    const char* name;
-    std::size_t wrappers;
-    std::size_t aliases;
-  };
-  for (const Include& include : {Include{"masked_dp.inc", 71, 63}, Include{"masked_sp.inc", 74, 66}}) {
-    SCOPED_TRACE(include.name);
-    const auto wrappers = maskedDefinitions(lines(include.name));
-    const auto aliases = weakAliases(lines(include.name));
-    EXPECT_EQ(wrappers.size(), include.wrappers);
-    EXPECT_EQ(aliases.size(), include.aliases);
+  const std::pair<const char*, Precision> includes[] = {{"masked_dp.inc", Precision::dp},
+                                                        {"masked_sp.inc", Precision::sp}};
+  for (const auto& [include, precision] : includes) {
+    SCOPED_TRACE(include);
+    const auto wrappers = maskedDefinitions(lines(include));
+    const auto aliases = weakAliases(lines(include));
+    EXPECT_EQ(wrappers.size(), maskedCounts(precision).wrappers);
+    EXPECT_EQ(aliases.size(), maskedCounts(precision).aliases);
     for (const std::string& name : wrappers) EXPECT_EQ(types.count(name) ? types.at(name) : "none", "T") << name;
     for (const std::string& name : aliases) EXPECT_EQ(types.count(name) ? types.at(name) : "none", "W") << name;
   }
 }
 
-TEST_F(MaskedClient, SincosWrappersStoreExactlyTheActiveLanesInLaneOrder) {
-  const std::string program = path("masked_sincos_check").string();
+TEST_P(MaskedClient, SincosWrappersStoreEachActiveLaneAtItsOwnPlaceAndNoOther) {
+  const Case& c = GetParam();
+  if (!cpuRuns(c.build.cpuFeature)) GTEST_SKIP() << "this CPU does not run " << c.build.isa << " code";
+  writeFile(dir_ / "masked_sincos.inc", maskedSincosList(c.build));
+  const std::string program = (dir_ / "masked_sincos_check").string();
   const ProcessResult linked =
-      compileClient({"-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror",
-                     (clients / "masked_sincos_check.c").string(), object().string(), "-o", program});
-  ASSERT_EQ(linked.status, 0) << linked.err;
-  const ProcessResult checked = run({program});
+      shell(linker(target_) + " -std=gnu11 -Wall -Wextra -Werror " + c.build.flags + " " + laneCounts(c.build) + " -I" +
+            shellQuote(dir_.path().string()) + " -I" + shellQuote(clientSources.string()) + " " +
+            shellQuote((clientSources / "masked_sincos_check.c").string()) + " " + shellQuote(object().string()) +
+            " -o " + shellQuote(program) + " 2>&1");
+  ASSERT_EQ(linked.status, 0) << linked.out;
+  const ProcessResult checked = runOn(target_, program);
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_EQ(checked.err, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, MaskedClient, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return param.param.build.isa; });
 
 }  // namespace
 }  // namespace tolva::test

@@ -8,7 +8,7 @@
 namespace tolva::test {
 namespace {
 
-const std::string lanegen = LANEGEN_PATH;
+const std::string lanegen = generatorPath("lanegen");
 
 // The first line of a run for the ISA and width, the masked sine.
 Example firstLine(const char* isa, const char* width, std::string line) {
@@ -19,7 +19,6 @@ Example firstLine(const char* isa, const char* width, std::string line) {
 const std::vector<Example> examples = {
     {.name = "DoublePrecision",
      .args = {"sse2", "b", "2"},
-     .lineCount = 182,
      // Rows sin and cos, then the sincos block, which is followed directly by row tan.
      .head = {
          "EXPORT CONST vdouble _ZGVbM2v_sin_u35(vdouble a0, vopmask m) { return _ZGVbN2v_sin_u35(a0); }",
@@ -55,7 +54,6 @@ const std::vector<Example> examples = {
      .absent = {"fast", "sqrt_finite\"", "get"}},
     {.name = "SinglePrecision",
      .args = {"sse2", "b", "-4"},
-     .lineCount = 188,
      .inOrder = {
          "#ifndef ENABLE_SVE",
          "EXPORT void _ZGVbM4vl4l4_sincosf_u35(vfloat a0, float *a1, float *a2, vopmask m) {",
@@ -77,7 +75,6 @@ const std::vector<Example> examples = {
      }},
     {.name = "SveKeepsBothBranchesOfTheSincosBlock",
      .args = {"sve", "s", "2"},
-     .lineCount = 182,
      .inOrder = {"#ifndef ENABLE_SVE",
                  "EXPORT void _ZGVsMxvl8l8_sincos_u35(vdouble a0, double *a1, double *a2, vopmask m) {",
                  "#else /* ENABLE_SVE */", "#endif/* ENABLE_SVE */"}},
@@ -101,16 +98,12 @@ const std::vector<Example> examples = {
 TEST(Lanegen, Examples) { checkExamples(lanegen, examples); }
 
 TEST(Lanegen, OneWrapperPerRowAndAnAliasForTheAliasedShapes) {
-  const struct {
-    const char* width;
-    std::size_t wrappers;
-    std::size_t aliases;
-  } precisions[] = {{"2", 71, 63}, {"-4", 74, 66}};
-  for (const auto& precision : precisions) {
-    SCOPED_TRACE(precision.width);
-    const auto lines = generate(lanegen, {"sse2", "b", precision.width});
-    EXPECT_EQ(maskedDefinitions(lines).size(), precision.wrappers);
-    EXPECT_EQ(weakAliases(lines).size(), precision.aliases);
+  const std::pair<const char*, Precision> precisions[] = {{"2", Precision::dp}, {"-4", Precision::sp}};
+  for (const auto& [width, precision] : precisions) {
+    SCOPED_TRACE(width);
+    const auto lines = generate(lanegen, {"sse2", "b", width});
+    EXPECT_EQ(maskedDefinitions(lines).size(), maskedCounts(precision).wrappers);
+    EXPECT_EQ(weakAliases(lines).size(), maskedCounts(precision).aliases);
   }
 }
 

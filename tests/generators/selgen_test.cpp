@@ -2,19 +2,18 @@
 #include <vector>
 
 #include "generator_test.h"
+#include "table_counts.h"
 
 namespace tolva::test {
 namespace {
 
-const std::string selgen = SELGEN_PATH;
+const std::string selgen = generatorPath("selgen");
 
 // clang-format off
 const std::vector<Example> examples = {
     {.name = "TwoIsas",
      .args = {"2", "4", "__m128d", "__m128", "__m128i", "sse2", "sse4"},
-     // 74 rows in double precision (fastsin, fastcos and fastpow are single
-     // only) and 74 in single (ldexp, ilogb and expfrexp are double only).
-     .lineCount = 74 + 74,
+     .lineCount = dispatchedEntries(),
      .inOrder = {
          "DISPATCH_vf_vf(__m128d, Tolva_sind2_u35, pnt_sind2_u35, disp_sind2_u35, Tolva_sind2_u35sse2, Tolva_sind2_u35sse4)",
          "DISPATCH_vf_vf(__m128, Tolva_sinf4_u35, pnt_sinf4_u35, disp_sinf4_u35, Tolva_sinf4_u35sse2, Tolva_sinf4_u35sse4)",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator_test.h"
+#include "masked_names.h"
 
 namespace tolva::test {
 namespace {
@@ -62,11 +63,13 @@ TEST(VectorAbiAgreement, WrappersReferToExactlyTheRenamedSymbols) {
   };
   for (const Configuration& c : configurations) {
     SCOPED_TRACE(c.isa + " " + c.letter);
-    const Renames renames = renamedTo(generate(VNAMEGEN_PATH, {c.isa, c.letter, c.widthDP, c.widthSP}));
-    const Names doubles = unmaskedReferences(generate(LANEGEN_PATH, {c.isa, c.letter, c.widthDP}), c.letter);
-    const Names singles = unmaskedReferences(generate(LANEGEN_PATH, {c.isa, c.letter, c.lanesWidth}), c.letter);
-    EXPECT_EQ(renames.doubles.size(), 71u);
-    EXPECT_EQ(renames.singles.size(), 74u);
+    const Renames renames = renamedTo(generate(generatorPath("vnamegen"), {c.isa, c.letter, c.widthDP, c.widthSP}));
+    const Names doubles =
+        unmaskedReferences(generate(generatorPath("lanegen"), {c.isa, c.letter, c.widthDP}), c.letter);
+    const Names singles =
+        unmaskedReferences(generate(generatorPath("lanegen"), {c.isa, c.letter, c.lanesWidth}), c.letter);
+    EXPECT_EQ(renames.doubles.size(), maskedCounts(Precision::dp).wrappers);
+    EXPECT_EQ(renames.singles.size(), maskedCounts(Precision::sp).wrappers);
     EXPECT_EQ(doubles, renames.doubles);
     EXPECT_EQ(singles, renames.singles);
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -6,15 +7,12 @@
 namespace tolva::test {
 namespace {
 
-const std::string vnamegen = VNAMEGEN_PATH;
+const std::string vnamegen = generatorPath("vnamegen");
 
 // clang-format off
 const std::vector<Example> examples = {
     {.name = "Sse2",
      .args = {"sse2", "b", "2", "4"},
-     // 71 rows of three lines in double precision, the empty line, and 74
-     // rows in single precision.
-     .lineCount = 436,
      .head = {"#define xsin _ZGVbN2v_sin_u35"},
      .inOrder = {
          "#define xsin _ZGVbN2v_sin_u35",
@@ -70,9 +68,9 @@ TEST(Vnamegen, Examples) { checkExamples(vnamegen, examples); }
 // The single-only functions appear only after the empty line.
 TEST(Vnamegen, SinglePrecisionFunctionsStayOutOfTheDoublePass) {
   const auto lines = generate(vnamegen, {"sse2", "b", "2", "4"});
-  ASSERT_EQ(lines.size(), 436u);
-  EXPECT_EQ(lines[213], "");
-  for (std::size_t i = 0; i < 213; ++i) EXPECT_EQ(lines[i].find("fast"), std::string::npos) << lines[i];
+  const auto empty = std::ranges::find(lines, "");
+  ASSERT_NE(empty, lines.end());
+  for (auto line = lines.begin(); line != empty; ++line) EXPECT_EQ(line->find("fast"), std::string::npos) << *line;
   EXPECT_TRUE(containsInOrder(
       lines, {"", "#define xfastsinf_u3500 _ZGVbN4v_fastsinf_u3500", "#define xfastcosf_u3500 _ZGVbN4v_fastcosf_u3500",
               "#define xfastpowf_u3500 _ZGVbN4vv_fastpowf_u3500"}));

@@ -89,8 +89,8 @@ installed)
   ;;
 subproject)
   echo "-- a changed selgen source rebuilds selgen and reruns its rules, and nothing else"
-  touch "$project/subprojects/tolva/generators/selgen_main.cpp"
-  expect_only "the build after it" "$(build "$consumer")" 'Compiling C\+\+ object .*selgen_main\.cpp\.o' \
+  touch "$project/subprojects/tolva/generators/selgen.cpp"
+  expect_only "the build after it" "$(build "$consumer")" 'Compiling C\+\+ object .*selgen\.cpp\.o' \
     'Linking target subprojects/tolva/selgen$' 'Generating dispatch\.h'
   expect_idle "the next build" "$(build "$consumer")"
   ;;

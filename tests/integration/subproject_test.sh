@@ -62,8 +62,8 @@ echo "-- a second build does nothing"
 expect_idle "the second build" "$(build "$consumer")"
 
 echo "-- a changed selgen source rebuilds selgen and reruns its rules, and nothing else"
-touch "$tolva/generators/selgen_main.cpp"
-expect_only "the build after it" "$(build "$consumer")" 'Building CXX object .*selgen_main\.cpp\.o' \
+touch "$tolva/generators/selgen.cpp"
+expect_only "the build after it" "$(build "$consumer")" 'Building CXX object .*selgen\.cpp\.o' \
   'Linking CXX executable .*selgen$' 'Generating dispatch\.h \(selgen\)'
 expect_idle "the next build" "$(build "$consumer")"
 echo "$test_name: passed"

@@ -3,8 +3,9 @@
 # (arch/<processor>/isas.cmake) by its compiler with an ISA's flags, and a
 # program that links them with the example library, runs them and reports,
 # lane by lane, which build served each result, or libm's scalar function.
-# gcc (the example's compiler) vectorises the calls through the loops'
-# declare simd declarations, clang through its table of vector functions
+# gcc (the example's compiler) vectorises the calls through the library's
+# declarations header (tolva_simd.h), with the flags that the header asks
+# for and no -ffast-math, clang through its table of vector functions
 # (-fveclib=libmvec). From the client's letters the build works out what each
 # loop calls, checks that against the loops' relocations, and checks that the
 # program defines the vector-ABI functions called itself, so that no other
@@ -35,7 +36,7 @@ find_program(TOLVA_CLANG NAMES clang DOC "clang, which compiles the example's cl
 set(_compiler_clang "${TOLVA_CLANG}")
 # clang compiles for the target that the example's compiler names.
 execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpmachine OUTPUT_VARIABLE _target OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(_flags_gcc -O3 -ffast-math -fopenmp-simd)
+set(_flags_gcc -O3 -fopenmp-simd -fno-math-errno -fno-builtin-sincos)
 set(_flags_clang -O3 -ffast-math -fopenmp-simd -fveclib=libmvec)
 if(CMAKE_CROSSCOMPILING)
   list(PREPEND _flags_clang --target=${_target})
@@ -96,19 +97,21 @@ function(_tolva_loops_library client compiler)
     add_library(${library} STATIC src/vectorised_loop.c)
     target_compile_options(${library} PRIVATE ${flags})
     target_compile_definitions(${library} PRIVATE ${_loop_lengths})
-    target_include_directories(${library} PRIVATE "${SRC}")
+    target_include_directories(${library} PRIVATE "${SRC}" "${GENERATED}/include")
+    add_dependencies(${library} public_header)
     return()
   endif()
   set(object "${CMAKE_CURRENT_BINARY_DIR}/vectorised/${client}/vectorised_loop.o")
   list(TRANSFORM _loop_lengths PREPEND -D OUTPUT_VARIABLE definitions)
   add_custom_command(OUTPUT "${object}"
-    COMMAND "${_compiler_clang}" -std=c11 -Wall -Werror ${flags} ${definitions} "-I${SRC}"
+    COMMAND "${_compiler_clang}" -std=c11 -Wall -Werror ${flags} ${definitions} "-I${SRC}" "-I${GENERATED}/include"
             -c "${SRC}/vectorised_loop.c" -o "${object}"
-    DEPENDS "${SRC}/vectorised_loop.c" "${SRC}/vectorised.h"
+    DEPENDS "${SRC}/vectorised_loop.c" "${SRC}/vectorised.h" "${GENERATED}/include/tolva_simd.h"
     COMMENT "Compiling the loops of vectorised_${client} with clang"
     VERBATIM)
   add_library(${library} STATIC "${object}")
   set_target_properties(${library} PROPERTIES LINKER_LANGUAGE C)
+  add_dependencies(${library} public_header)
 endfunction()
 
 set(_stamps "")

@@ -1,62 +1,63 @@
 /* Calls the masked sincos-shape wrappers of both precisions with every mask
- * and checks that each active lane's results are stored at that lane's own
- * entry of the output arrays and that the entries of the inactive lanes are
- * left alone. The unmasked stubs give s = a and c = a + 100. Exits with 0
- * when every check holds. */
-#include <emmintrin.h>
+ * and checks, as a caller of the vector ABI expects, that the results of
+ * each active lane are stored at that lane's own place and that the places
+ * of the other lanes are left alone. masked_sincos.inc lists the wrappers as
+ * CHECK_DP(name) and CHECK_SP(name). Exits with 0 when every check holds. */
 #include <stdio.h>
 
-void _ZGVbM2vl8l8_sincos_u35(__m128d a0, double* a1, double* a2, __m128i m);
-void _ZGVbM2vl8l8_sincospi(__m128d a0, double* a1, double* a2, __m128i m);
-void _ZGVbM4vl4l4_sincosf_u35(__m128 a0, float* a1, float* a2, __m128i m);
-void _ZGVbM4vl4l4_sincospif(__m128 a0, float* a1, float* a2, __m128i m);
+#include "generic_vectors.h"
+#include "stub_values.h"
 
-typedef void DoubleWrapper(__m128d, double*, double*, __m128i);
-typedef void FloatWrapper(__m128, float*, float*, __m128i);
+#define UNTOUCHED (-1000)
+
+#define CHECK_DP(f) void f(vdouble a0, double* a1, double* a2, vopmask m);
+#define CHECK_SP(f) void f(vfloat a0, float* a1, float* a2, vopmask m);
+#include "masked_sincos.inc"
+#undef CHECK_DP
+#undef CHECK_SP
 
 static int failures;
 
-static void expect(int ok, const char* wrapper, int mask, int entry) {
+/* The first few failures tell what is wrong; the rest would bury them. */
+static void expect(int ok, const char* wrapper, int mask, int lane) {
   if (ok) return;
-  fprintf(stderr, "%s with mask %#x: wrong entry %d\n", wrapper, (unsigned)mask, entry);
-  failures++;
+  if (failures++ < 8) fprintf(stderr, "%s with mask %#x: wrong results at lane %d\n", wrapper, (unsigned)mask, lane);
 }
 
-static void checkDouble(DoubleWrapper* wrapper, const char* name) {
-  const double in[2] = {1, 2};
-  for (int mask = 0; mask < 4; mask++) {
-    double s[2] = {-1, -1}, c[2] = {-1, -1};
-    /* A double lane is active when all 64 of its bits are set. */
-    const __m128i m = _mm_set_epi32(mask & 2 ? -1 : 0, mask & 2 ? -1 : 0, mask & 1 ? -1 : 0, mask & 1 ? -1 : 0);
-    wrapper(_mm_loadu_pd(in), s, c, m);
-    for (int lane = 0; lane < 2; lane++) {
-      if (mask >> lane & 1)
-        expect(s[lane] == in[lane] && c[lane] == in[lane] + 100, name, mask, lane);
-      else
-        expect(s[lane] == -1 && c[lane] == -1, name, mask, lane);
-    }
-  }
+/* Lane i of the mask is active when bit i of the number is set. */
+static vopmask maskOf(int mask, int lanes) {
+  vopmask m;
+  const int entriesPerLane = VECTLENSP / lanes;
+  for (int entry = 0; entry < VECTLENSP; entry++) m[entry] = mask >> (entry / entriesPerLane) & 1 ? -1 : 0;
+  return m;
 }
 
-static void checkFloat(FloatWrapper* wrapper, const char* name) {
-  const float in[4] = {1, 2, 3, 4};
-  for (int mask = 0; mask < 16; mask++) {
-    float s[4] = {-1, -1, -1, -1}, c[4] = {-1, -1, -1, -1};
-    const __m128i m = _mm_set_epi32(mask & 8 ? -1 : 0, mask & 4 ? -1 : 0, mask & 2 ? -1 : 0, mask & 1 ? -1 : 0);
-    wrapper(_mm_loadu_ps(in), s, c, m);
-    for (int lane = 0; lane < 4; lane++) {
-      if (mask >> lane & 1)
-        expect(s[lane] == in[lane] && c[lane] == in[lane] + 100, name, mask, lane);
-      else
-        expect(s[lane] == -1 && c[lane] == -1, name, mask, lane);
-    }
+/* Checks a wrapper of vectors V of elements E and that many lanes. */
+#define DEFINE_CHECK(check, V, E, lanes)                                        \
+  static void check(void (*wrapper)(V, E*, E*, vopmask), const char* name) {    \
+    const int tag = stub_tag(stub_scalar_name(name));                           \
+    for (int mask = 0; mask < 1 << (lanes); mask++) {                           \
+      V x;                                                                      \
+      E s[lanes], c[lanes];                                                     \
+      for (int lane = 0; lane < (lanes); lane++) {                              \
+        x[lane] = (E)(lane + 0.25);                                             \
+        s[lane] = c[lane] = UNTOUCHED;                                          \
+      }                                                                         \
+      wrapper(x, s, c, maskOf(mask, lanes));                                    \
+      for (int lane = 0; lane < (lanes); lane++) {                              \
+        const int active = mask >> lane & 1;                                    \
+        expect(s[lane] == (active ? STUB_SIN(x[lane], (E)tag) : UNTOUCHED) &&   \
+                   c[lane] == (active ? STUB_COS(x[lane], (E)tag) : UNTOUCHED), \
+               name, mask, lane);                                               \
+      }                                                                         \
+    }                                                                           \
   }
-}
+DEFINE_CHECK(checkDouble, vdouble, double, VECTLENDP)
+DEFINE_CHECK(checkFloat, vfloat, float, VECTLENSP)
 
 int main(void) {
-  checkDouble(_ZGVbM2vl8l8_sincos_u35, "_ZGVbM2vl8l8_sincos_u35");
-  checkDouble(_ZGVbM2vl8l8_sincospi, "_ZGVbM2vl8l8_sincospi");
-  checkFloat(_ZGVbM4vl4l4_sincosf_u35, "_ZGVbM4vl4l4_sincosf_u35");
-  checkFloat(_ZGVbM4vl4l4_sincospif, "_ZGVbM4vl4l4_sincospif");
+#define CHECK_DP(f) checkDouble(f, #f);
+#define CHECK_SP(f) checkFloat(f, #f);
+#include "masked_sincos.inc"
   return failures == 0 ? 0 : 1;
 }

@@ -1,4 +1,0 @@
-#include "generator.h"
-#include "host.h"
-
-TOLVA_TOOL_ENTRY(tolva::vnamegenMain)
