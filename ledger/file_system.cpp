@@ -1,5 +1,6 @@
 #include "file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -44,6 +45,10 @@ int FileSystem::truncate(int fd, off_t size) { return ::ftruncate(fd, size); }
 
 int FileSystem::sync(int fd) { return ::fsync(fd); }
 
+int FileSystem::startWriteback(int fd, off_t offset, off_t size) {
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileSystem::syncFileSystem(int fd) { return ::syncfs(fd); }
 
 int FileSystem::changeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
@@ -65,9 +70,54 @@ int FileSystem::renameAt(int directory, const char* from, const char* to) {
 
 int FileSystem::unlinkAt(int directory, const char* name) { return ::unlinkat(directory, name, 0); }
 
+int FileSystem::listNames(int directory, std::vector<std::string>& names) {
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int saved = errno;
+  ::closedir(stream);
+  errno = saved;
+  return saved == 0 ? 0 : -1;
+}
+
 FileSystem& systemFileSystem() {
   static FileSystem system;
   return system;
+}
+
+bool readExactly(FileSystem& fs, int fd, char* buffer, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = fs.readAt(fd, buffer, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throwIoError();
+    if (n == 0) return false;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = fs.writeAt(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throwIoError();
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
 }
 
 }  // namespace tolva::ledger

@@ -13,7 +13,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tolva::ledger {
 
@@ -46,6 +49,9 @@ class FileSystem {
   virtual int allocate(int fd, off_t size);  // fallocate from 0 to size, the length kept
   virtual int truncate(int fd, off_t size);
   virtual int sync(int fd);
+  // Starts writing the range out to the device, without waiting for it
+  // (sync_file_range with SYNC_FILE_RANGE_WRITE).
+  virtual int startWriteback(int fd, off_t offset, off_t size);
   virtual int syncFileSystem(int fd);
   virtual int changeOwner(int fd, uid_t owner, gid_t group);
   virtual int changeMode(int fd, mode_t mode);
@@ -53,10 +59,19 @@ class FileSystem {
   virtual int linkUnnamed(int fd, int directory, const char* name);
   virtual int renameAt(int directory, const char* from, const char* to);
   virtual int unlinkAt(int directory, const char* name);
+  // The names in the directory (readdir), "." and ".." left out.
+  virtual int listNames(int directory, std::vector<std::string>& names);
 };
 
 // The real system calls.
 FileSystem& systemFileSystem();
+
+// Reads size bytes at the offset, however many reads that takes; false when
+// the file ends first.
+bool readExactly(FileSystem& fs, int fd, char* buffer, std::size_t size, off_t offset);
+
+// Writes the bytes at the offset, however many writes that takes.
+void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset);
 
 // A descriptor, closed through its file system when the object goes.
 class UniqueFd {

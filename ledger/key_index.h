@@ -8,11 +8,11 @@
 // A zero-filled KeyIndex is a valid empty index: the map that holds it is
 // allocated zero-filled, and the index allocates its slots on first use.
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "large_memory.h"
 
 namespace tolva::ledger {
 
@@ -37,15 +37,13 @@ class KeyIndex {
     return holds(slot) ? slot : absent;
   }
 
-  // Starts fetching the memory where the key is or would be, for a lookup
-  // that follows a little later.
+  // Starts fetching the memory of the key's home slot (a slot can span two
+  // cache lines), for a store that follows a little later.
   void prefetch(std::uint64_t key) const {
     if (slots_ == nullptr) return;
-    // A probe for a new key reads on past its home slot, often into the
-    // next cache line.
-    const Slot* first = &slots_[home(key)];
-    __builtin_prefetch(first);
-    __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
+    const Slot* slot = &slots_[home(key)];
+    __builtin_prefetch(slot, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1, 1);
   }
 
   [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }
@@ -130,32 +128,15 @@ class KeyIndex {
     return static_cast<std::size_t>(key) & mask_;
   }
 
-  // A lookup lands anywhere in the table. In a table of some megabytes held
-  // in small pages, nearly every lookup would also miss the cache of address
-  // translations, and every page would cost a fault of its own when the table
-  // is new; so large tables are mapped apart, aligned and with huge pages
-  // asked for (the request is advice: without it, small pages serve). Fresh
-  // mappings read as zeros, which is a table of free slots.
-  static constexpr std::size_t hugePage = std::size_t{2} << 20;
-
-  static bool mappedApart(std::size_t count) { return count * sizeof(Slot) >= 2 * hugePage; }
-
+  // A lookup lands anywhere in the table: a large one is mapped apart.
   static Slot* allocateSlots(std::size_t count) {
-    if (!mappedApart(count)) return static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
-    const std::size_t bytes = count * sizeof(Slot);
-    void* mapped = ::mmap(nullptr, bytes + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    auto* base = static_cast<char*>(mapped);
-    char* start = base + (hugePage - reinterpret_cast<std::uintptr_t>(base) % hugePage) % hugePage;
-    if (start > base) ::munmap(base, static_cast<std::size_t>(start - base));
-    ::munmap(start + bytes, static_cast<std::size_t>(base + bytes + hugePage - (start + bytes)));
-    ::madvise(start, bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<Slot*>(start);
+    if (!isLarge(count * sizeof(Slot))) return static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    return static_cast<Slot*>(mapLarge(count * sizeof(Slot)));
   }
 
   static void freeSlots(Slot* slots, std::size_t count) {
-    if (slots != nullptr && mappedApart(count))
-      ::munmap(slots, count * sizeof(Slot));
+    if (slots != nullptr && isLarge(count * sizeof(Slot)))
+      unmapLarge(slots, count * sizeof(Slot));
     else
       std::free(slots);
   }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
-#include <iterator>
+#include <utility>
 
 namespace tolva::ledger {
 namespace {
@@ -68,7 +67,7 @@ constexpr std::uint64_t bytesBetween(std::uint64_t x, std::uint64_t low, std::ui
 // first byte that is none, onto the end of key; returns how many there were.
 // A key has sixteen digits: eight at a time is what makes a million of them
 // quick to read.
-std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
+[[gnu::always_inline]] inline std::size_t appendEightDigits(const char* text, std::uint64_t& key) {
   if constexpr (std::endian::native != std::endian::little) {
     return 0;  // the byte at a time loop reads them
   } else {
@@ -162,6 +161,13 @@ std::optional<ParsedEntry> parse(Text& text) {
   }
 }
 
+// The flags (bit 7 of each byte) of the bytes of x below 0x21, and maybe of
+// bytes above the lowest such one: all white space and NUL are among them.
+constexpr std::uint64_t bytesBelowBang(std::uint64_t x) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  return (x - ones * 0x21) & ~x & (ones * 0x80);
+}
+
 // The text after the tag as a save writes it: " ", one to sixteen digits,
 // " : ", a value of characters that are neither white space nor NUL, and the
 // line end. Such a line reads the same as parse() reads it, only faster, and
@@ -180,7 +186,75 @@ std::optional<ParsedEntry> parseAsWritten(std::string_view line) {
   return ParsedEntry{key, value};
 }
 
+// The length of the value at text as a save writes it, up to the line end,
+// when held is longer: a value is rarely longer than a word or two, and no
+// byte of it is below '!' but where it ends.
+std::optional<std::size_t> valueLength(const char* text, const char* held) {
+  for (const char* word = text; word < held; word += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, word, sizeof x);
+    const std::uint64_t low = bytesBelowBang(x);
+    if (low == 0) continue;
+    const char* end = word + std::countr_zero(low) / 8;
+    if (end >= held || *end != '\n' || end == text) return std::nullopt;
+    return static_cast<std::size_t>(end - text);
+  }
+  return std::nullopt;
+}
+
+// Whether text starts with the tag, which is compared a word or two at a
+// time when it is no longer than two words; text must hold 16 bytes more.
+class TagStart {
+ public:
+  explicit TagStart(std::string_view tag) : tag_(tag) {
+    std::memcpy(words_, tag.data(), std::min(tag.size(), sizeof words_));
+    if (tag.size() > 8 && tag.size() <= 16) std::memcpy(&words_[1], tag.data() + tag.size() - 8, 8);
+    if (tag.size() < 8) mask_ = (std::uint64_t{1} << (8 * tag.size())) - 1;  // the first bytes, on this machine
+  }
+
+  [[nodiscard]] bool at(const char* text) const {
+    std::uint64_t first = 0, last = 0;
+    std::memcpy(&first, text, 8);
+    if (tag_.size() <= 8) return ((first ^ words_[0]) & mask_) == 0;
+    if (tag_.size() > 16) return std::memcmp(text, tag_.data(), tag_.size()) == 0;
+    std::memcpy(&last, text + tag_.size() - 8, 8);
+    return first == words_[0] && last == words_[1];
+  }
+
+ private:
+  std::string_view tag_;
+  std::uint64_t words_[2] = {};
+  std::uint64_t mask_ = ~std::uint64_t{0};
+};
+
 }  // namespace
+
+std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries,
+                                 std::size_t& count) {
+  const std::size_t limit = std::exchange(count, 0);
+  if constexpr (std::endian::native != std::endian::little) return 0;  // the byte at a time parser reads them
+  const char* const first = held.data();
+  const char* const end = first + held.size();
+  const TagStart tagStart(tag);
+  const char* line = first;
+  std::size_t read = 0;
+  for (; read < limit; ++read) {
+    // The tag, a space and two blocks of digits, at least.
+    if (static_cast<std::size_t>(end - line) < tag.size() + 17 || !tagStart.at(line) || line[tag.size()] != ' ') break;
+    const char* text = line + tag.size() + 1;
+    std::uint64_t key = 0;
+    std::size_t digits = appendEightDigits(text, key);
+    if (digits == 8) digits += appendEightDigits(text + 8, key);
+    if (digits == 0 || (digits == 16 && isHexDigit(text[16])) || std::memcmp(text + digits, " : ", 3) != 0) break;
+    const char* value = text + digits + 3;
+    const std::optional<std::size_t> length = value < end ? valueLength(value, end) : std::nullopt;
+    if (!length) break;
+    entries[read] = {key, {value, *length}};
+    line = value + *length + 1;
+  }
+  count = read;
+  return static_cast<std::size_t>(line - first);
+}
 
 std::optional<std::string> lineTag(std::string_view prefix) {
   while (!prefix.empty() && isSpace(prefix.front())) prefix.remove_prefix(1);
@@ -194,111 +268,16 @@ std::optional<std::string> lineTag(std::string_view prefix) {
   return tag + " : ";
 }
 
-// Put together piece by piece: formatted printing of a million lines would
-// take most of the time of a save.
-void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value) {
-  char digits[16];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), key, 16).ptr;
-  lines.append(tag).append(1, ' ').append(digits, end).append(" : ").append(value).append(1, '\n');
-}
-
-std::optional<ParsedEntry> parseEntry(LineReader& reader) {
-  if (const std::optional<std::string_view> line = reader.heldRest()) {
-    if (const std::optional<ParsedEntry> entry = parseAsWritten(*line)) return entry;
-    HeldText text(*line);
-    return parse(text);
-  }
-  StreamedText text(reader);
+std::optional<ParsedEntry> parseEntry(std::string_view rest) {
+  if (const std::optional<ParsedEntry> entry = parseAsWritten(rest)) return entry;
+  HeldText text(rest);
   return parse(text);
 }
 
-std::size_t ioBlockSize(off_t expected) {
-  constexpr std::size_t smallest = 4096, largest = std::size_t{1} << 18;
-  return std::clamp(static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1, smallest, largest);
-}
-
-LineReader::LineReader(FileSystem& fs, int fd, std::size_t block)
-    : fs_(fs), fd_(fd), buffer_(new char[block]), size_(block), block_(block) {}
-
-bool LineReader::consume(std::string_view text) {
-  while (!text.empty()) {
-    if (begin_ == end_ && !fill(0)) return false;
-    const std::size_t n = std::min(text.size(), end_ - begin_);
-    if (std::memcmp(buffer_.get() + begin_, text.data(), n) != 0) return false;
-    begin_ += n;
-    text.remove_prefix(n);
-  }
-  return true;
-}
-
-bool LineReader::nextLine() {
-  if (begin_ == end_ && !fill(0)) return false;
-  findLineEnd(begin_);
-  return true;
-}
-
-std::string_view LineReader::peek(std::size_t count) {
-  while (lineEnd_ == unknown && end_ - begin_ < count) readLineFurther(count);
-  return {buffer_.get() + begin_, (lineEnd_ != unknown ? lineEnd_ : end_) - begin_};
-}
-
-void LineReader::skipRest() {
-  while (lineEnd_ == unknown) {
-    begin_ = end_;
-    readLineFurther(0);
-  }
-  begin_ = lineEnd_;
-}
-
-std::string_view LineReader::take(std::size_t stop) {
-  const std::string_view piece(buffer_.get() + begin_, stop - begin_);
-  begin_ = stop;
-  return piece;
-}
-
-// Moves the unread bytes to the front, makes room for room bytes in all (and
-// a part of a block more) and reads once; false at the end of the file.
-bool LineReader::fill(std::size_t room) {
-  if (begin_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    if (lineEnd_ != unknown) lineEnd_ -= begin_;
-    begin_ = 0;
-  }
-  const std::size_t wanted = std::max(room, end_ + block_ / 4);
-  if (size_ < wanted) {
-    const std::size_t larger = std::max(wanted, size_ * 2);
-    std::unique_ptr<char[]> grown(new char[larger]);  // the bytes need no clearing
-    std::memcpy(grown.get(), buffer_.get(), end_);
-    buffer_ = std::move(grown);
-    size_ = larger;
-  }
-  for (;;) {
-    const ssize_t n = fs_.readAt(fd_, buffer_.get() + end_, size_ - end_, offset_);
-    if (n >= 0) {
-      end_ += static_cast<std::size_t>(n);
-      offset_ += n;
-      return n > 0;
-    }
-    if (errno != EINTR) throwIoError();
-  }
-}
-
-// Reads on in a line whose end is not in the buffer yet; at the end of the
-// file, the line ends there.
-void LineReader::readLineFurther(std::size_t room) {
-  const std::size_t scanned = end_ - begin_;
-  if (!fill(room)) {
-    lineEnd_ = end_;
-    return;
-  }
-  findLineEnd(begin_ + scanned);
-}
-
-void LineReader::findLineEnd(std::size_t from) {
-  const void* newline = std::memchr(buffer_.get() + from, '\n', end_ - from);
-  lineEnd_ =
-      newline == nullptr ? unknown : static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.get()) + 1;
+std::optional<ParsedEntry> parseEntry(LineReader& reader) {
+  if (const std::optional<std::string_view> line = reader.heldRest()) return parseEntry(*line);
+  StreamedText text(reader);
+  return parse(text);
 }
 
 }  // namespace tolva::ledger

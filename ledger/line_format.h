@@ -1,17 +1,15 @@
 #pragma once
 
 // The lines of a map file: the tag that begins every line of a prefix's map,
-// entry lines as written and as read, and a reader that hands out a file's
-// lines in bounded memory (a line is held only as far as its reader asks).
+// and entry lines as written and as read.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "file_system.h"
+#include "line_reader.h"
 
 namespace tolva::ledger {
 
@@ -20,79 +18,6 @@ namespace tolva::ledger {
 // map's tag), and " : " after it. None when the trimmed prefix holds a line
 // end, which would split every line of the map in two.
 std::optional<std::string> lineTag(std::string_view prefix);
-
-// Appends the entry line as "%s %lx : %s\n" prints it from the tag, the key
-// and the value.
-void appendEntryLine(std::string& lines, const std::string& tag, std::uint64_t key, std::string_view value);
-
-// The size of the blocks in which to read or write a file of about the
-// given size: the whole of a small file, a bounded block of a large one.
-std::size_t ioBlockSize(off_t expected);
-
-// Reads a descriptor from its start through the file system, in blocks: the
-// header bytes, then lines. Of the current line, only what peek asks for is
-// held; the rest can be skipped or copied through in pieces.
-class LineReader {
- public:
-  LineReader(FileSystem& fs, int fd, std::size_t block);
-
-  // Consumes the next text.size() bytes; true when they equal the text.
-  bool consume(std::string_view text);
-
-  // Starts the next line; false at the end of the file. The previous line
-  // must have been skipped or copied.
-  bool nextLine();
-
-  // The current line from the read position: at least count bytes of it, or
-  // the whole rest when that is shorter (with its '\n', if it has one). Valid
-  // until the next call.
-  std::string_view peek(std::size_t count);
-  void advance(std::size_t count) { begin_ += count; }
-
-  // The rest of the current line when the reader holds all of it.
-  [[nodiscard]] std::optional<std::string_view> heldRest() const {
-    if (lineEnd_ == unknown) return std::nullopt;
-    return std::string_view(buffer_.get() + begin_, lineEnd_ - begin_);
-  }
-
-  // The bytes read ahead of the read position, the current line's first.
-  [[nodiscard]] std::string_view readAhead() const { return {buffer_.get() + begin_, end_ - begin_}; }
-
-  // Passes the rest of the line to out.write() in pieces; true when the line
-  // ended with '\n'.
-  template <typename Out>
-  bool copyRest(Out& out) {
-    for (;;) {
-      if (lineEnd_ != unknown) {
-        const std::string_view rest = take(lineEnd_);
-        out.write(rest);
-        return rest.ends_with('\n');
-      }
-      out.write(take(end_));
-      readLineFurther(0);
-    }
-  }
-
-  void skipRest();
-
- private:
-  static constexpr std::size_t unknown = SIZE_MAX;
-
-  std::string_view take(std::size_t stop);
-  bool fill(std::size_t room);
-  void readLineFurther(std::size_t room);
-  void findLineEnd(std::size_t from);
-
-  FileSystem& fs_;
-  int fd_;
-  off_t offset_ = 0;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t size_;
-  std::size_t block_;              // what one read asks for, at least
-  std::size_t begin_ = 0;          // the read position
-  std::size_t end_ = 0;            // the end of the bytes read
-  std::size_t lineEnd_ = unknown;  // the end of the current line, when read
-};
 
 struct ParsedEntry {
   std::uint64_t key;
@@ -105,5 +30,18 @@ struct ParsedEntry {
 // entry. A NUL byte ends the text, as it ends a C string. Leaves the reader
 // inside the line.
 std::optional<ParsedEntry> parseEntry(LineReader& reader);
+
+// The same for the rest of a line held whole (its line end included).
+std::optional<ParsedEntry> parseEntry(std::string_view rest);
+
+// Reads, from the start of the held text, the map's entry lines as a save
+// writes them (the tag, " ", one to sixteen digits, " : ", a value of
+// characters that are neither white space nor NUL, the line end), at most
+// count of them, into entries, and sets count to how many; returns the bytes
+// they take. Stops before any other line, and before a line that the text
+// does not hold whole. Such lines read as the other parsers read them, only
+// faster: a million of them make a large map. The text is read a word at a
+// time, up to seven bytes past its end.
+std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, ParsedEntry* entries, std::size_t& count);
 
 }  // namespace tolva::ledger

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#include "large_memory.h"
 
 namespace tolva::ledger {
 namespace {
@@ -23,15 +26,46 @@ LedgerEntry& entryIn(const Ledger& map, std::uint64_t key, std::size_t slot) {
   return map.buckets[bucketOf(key)][map.index.position(slot)];
 }
 
-// Doubles a full bucket's array; false, with the array as it was, when memory
-// runs out.
-bool makeRoom(Ledger& map, int bucket) {
-  if (map.counts[bucket] < map.capacities[bucket]) return true;
-  const int grown = map.capacities[bucket] > INT_MAX / 2 ? INT_MAX : map.capacities[bucket] * 2;
-  void* array = std::realloc(map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(grown));
+// Gives a bucket an array of the given capacity for its entries; false, with
+// the array as it was, when memory runs out. An array in the arena is left
+// there.
+bool resize(Ledger& map, int bucket, int capacity) {
+  const std::size_t bytes = sizeof(LedgerEntry) * static_cast<std::size_t>(capacity);
+  LedgerEntry* old = map.buckets[bucket];
+  void* array = nullptr;
+  if (map.arena.holds(old)) {
+    array = std::malloc(bytes);
+    if (array != nullptr) std::memcpy(array, old, sizeof(LedgerEntry) * static_cast<std::size_t>(map.counts[bucket]));
+  } else {
+    array = std::realloc(old, bytes);
+  }
   if (array == nullptr) return false;
   map.buckets[bucket] = static_cast<LedgerEntry*>(array);
-  map.capacities[bucket] = grown;
+  map.capacities[bucket] = capacity;
+  return true;
+}
+
+// Doubles a full bucket's array.
+bool makeRoom(Ledger& map, int bucket) {
+  if (map.counts[bucket] < map.capacities[bucket]) return true;
+  return resize(map, bucket, map.capacities[bucket] > INT_MAX / 2 ? INT_MAX : map.capacities[bucket] * 2);
+}
+
+// Moves every bucket into an arena where each has the capacity given; false,
+// with the buckets as they were, when the arena cannot be had.
+bool moveIntoArena(Ledger& map, int capacity) {
+  const std::size_t share = sizeof(LedgerEntry) * static_cast<std::size_t>(capacity);
+  const std::size_t bytes = share * bucketCount;
+  auto* memory = static_cast<char*>(mapLarge(bytes));
+  if (memory == nullptr) return false;
+  for (int bucket = 0; bucket < bucketCount; ++bucket) {
+    auto* array = reinterpret_cast<LedgerEntry*>(memory + share * static_cast<std::size_t>(bucket));
+    std::memcpy(array, map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(map.counts[bucket]));
+    std::free(map.buckets[bucket]);
+    map.buckets[bucket] = array;
+    map.capacities[bucket] = capacity;
+  }
+  map.arena = {memory, bytes};
   return true;
 }
 
@@ -77,13 +111,11 @@ bool reserve(Ledger& map, std::size_t count) {
   const std::size_t share = count / bucketCount;
   int capacity = firstCapacity;
   while (static_cast<std::size_t>(capacity) < share && capacity <= INT_MAX / 2) capacity *= 2;
-  for (int bucket = 0; bucket < bucketCount; ++bucket) {
-    if (map.capacities[bucket] >= capacity) continue;
-    void* array = std::realloc(map.buckets[bucket], sizeof(LedgerEntry) * static_cast<std::size_t>(capacity));
-    if (array == nullptr) return false;
-    map.buckets[bucket] = static_cast<LedgerEntry*>(array);
-    map.capacities[bucket] = capacity;
-  }
+  const bool inArena = map.arena.memory == nullptr && map.size == 0 &&
+                       isLarge(sizeof(LedgerEntry) * static_cast<std::size_t>(capacity) * bucketCount) &&
+                       moveIntoArena(map, capacity);
+  for (int bucket = 0; !inArena && bucket < bucketCount; ++bucket)
+    if (map.capacities[bucket] < capacity && !resize(map, bucket, capacity)) return false;
   return true;
 }
 
@@ -110,7 +142,9 @@ Ledger* initLedger(void) {
 void Ledger_dispose(Ledger* map) {
   if (map == nullptr) return;
   tolva::ledger::forEachEntry(*map, [](LedgerEntry& entry) { entry.magic = 0; });
-  for (LedgerEntry* array : map->buckets) std::free(array);
+  for (LedgerEntry* array : map->buckets)
+    if (!map->arena.holds(array)) std::free(array);
+  if (map->arena.memory != nullptr) tolva::ledger::unmapLarge(map->arena.memory, map->arena.bytes);
   map->index.release();
   std::free(map);
 }

@@ -12,6 +12,7 @@
 
 #include <tolva/ledger.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "key_index.h"
@@ -19,6 +20,20 @@
 namespace tolva::ledger {
 
 constexpr int bucketCount = 256;
+
+// One mapping that holds the arrays of all buckets, made when a load learns
+// how many entries are coming (reserve): a million entries fill it at
+// random places, which large memory makes cheap (large_memory.h). A bucket
+// that outgrows its part moves to an array of its own.
+struct BucketArena {
+  void* memory;
+  std::size_t bytes;
+
+  [[nodiscard]] bool holds(const void* array) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(array), start = reinterpret_cast<std::uintptr_t>(memory);
+    return at >= start && at - start < bytes;
+  }
+};
 
 }  // namespace tolva::ledger
 
@@ -36,6 +51,7 @@ struct Ledger {
   int capacities[tolva::ledger::bucketCount];
   int size;
   tolva::ledger::KeyIndex index;  // key -> value and position in the key's bucket
+  tolva::ledger::BucketArena arena;
 };
 
 namespace tolva::ledger {

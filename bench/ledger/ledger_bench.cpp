@@ -1,14 +1,17 @@
 // The ledger map and its file, measured in one run against the references
 // they must keep up with: std::unordered_map<uint64_t, char*> for put, get
-// and remove, cp of the same file for a load, and cp with an fsync of the
-// copy for a save (which syncs what it writes). After the table the ratios
-// are printed beside their targets, then the file's, then the peak memory of
-// a process that only loads the file.
+// and remove; for a save, the same bytes written into a new file and synced
+// (the least any save does), and cp with an fsync of the copy; for a load,
+// the file read into fresh memory and each value copied into a buffer of its
+// own (the least a load does, the interface handing over values that way).
+// After the table the ratios are printed beside their targets, then the
+// file's, then the peak memory of a process that only loads the file.
 //
 //   ledger_bench [--benchmark_... flags]   (five repetitions unless told otherwise)
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <tolva/ledger.h>
@@ -157,13 +160,35 @@ int runChild(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Where each value lies in the file's bytes.
+struct Span {
+  std::size_t offset;
+  std::size_t length;
+};
+
+std::vector<Span> valueSpans(const std::string& content) {
+  std::vector<Span> spans;
+  const std::string marker = " : ";
+  for (std::size_t line = content.find('\n') + 1; line < content.size();) {
+    const std::size_t end = content.find('\n', line);
+    const std::size_t value = content.rfind(marker, end) + marker.size();
+    spans.push_back({value, end - value});
+    line = end + 1;
+  }
+  return spans;
+}
+
 // The file of the save and load benchmarks: one map of a million entries.
 struct FileFixture {
   std::filesystem::path directory;
   std::string file;
   std::string copy;
+  std::string written;  // the file's bytes, written anew
   Ledger* map = initLedger();
   std::vector<std::string> values;
+  std::string content;      // the file's bytes
+  std::vector<Span> spans;  // its values
+  std::vector<char*> copies;
 
   FileFixture() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ledger-bench-XXXXXX").string();
@@ -171,6 +196,7 @@ struct FileFixture {
     directory = pattern;
     file = (directory / "map").string();
     copy = (directory / "map.copy").string();
+    written = (directory / "map.written").string();
     const KeySet keys = makeKeySet(bigCount, false, 7);
     values.reserve(bigCount);
     char value[32];
@@ -180,6 +206,12 @@ struct FileFixture {
     }
     for (std::size_t i = 0; i < bigCount; ++i) Ledger_put(map, keys.insertOrder[i], values[i].data());
     if (Ledger_save(map, file.c_str(), filePrefix, fileHeader) != 0) std::abort();
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    content.resize(std::filesystem::file_size(file));
+    if (in == nullptr || std::fread(content.data(), 1, content.size(), in) != content.size()) std::abort();
+    std::fclose(in);
+    spans = valueSpans(content);
+    copies.resize(spans.size());
   }
   FileFixture(const FileFixture&) = delete;
   FileFixture& operator=(const FileFixture&) = delete;
@@ -197,10 +229,14 @@ FileFixture& fileFixture() {
 // The file's operations are measured in rounds of one run of each, in turn,
 // so that the other work of a shared machine weighs on an operation and its
 // reference alike; a ratio is the median of the rounds' ratios.
-constexpr int fileRounds = 9;
+constexpr int fileRounds = 15;
 
-// The time of one run in milliseconds; negative when the run failed.
+// The time of one run in milliseconds; negative when the run failed. Each
+// run starts with the memory that earlier runs freed given back, so that no
+// run takes over another's warm pages: a load and the copying of its values
+// allocate alike.
 double timed(const std::function<bool()>& run) {
+  malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   const bool succeeded = run();
   const std::chrono::duration<double, std::milli> time = std::chrono::steady_clock::now() - start;
@@ -214,31 +250,66 @@ bool syncCopy(const FileFixture& f) {
   return synced;
 }
 
-// cp of the map file; with sync, followed by an fsync of the copy, as a save
-// syncs what it wrote.
-bool copyFile(const FileFixture& f, bool sync) {
-  return runChild({"/bin/cp", f.file, f.copy}) == 0 && (!sync || syncCopy(f));
+// cp of the map file, followed by an fsync of the copy, as a save syncs what
+// it wrote.
+bool copyAndSync(const FileFixture& f) { return runChild({"/bin/cp", f.file, f.copy}) == 0 && syncCopy(f); }
+
+// The least a save does: its bytes written into a new file, in blocks of a
+// save's size, and synced.
+bool writeAndSync(const FileFixture& f) {
+  const int fd = open(f.written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  constexpr std::size_t block = std::size_t{1} << 18;
+  bool written = true;
+  for (std::size_t at = 0; written && at < f.content.size(); at += block) {
+    const std::size_t n = std::min(block, f.content.size() - at);
+    written = write(fd, f.content.data() + at, n) == static_cast<ssize_t>(n);
+  }
+  const bool synced = written && fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+// The least a load does: the file read into memory new to the process, and
+// each value copied into a buffer of its own, which the caller frees.
+bool readAndCopy(FileFixture& f) {
+  const int fd = open(f.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char* bytes = static_cast<char*>(std::malloc(f.content.size()));
+  std::size_t got = 0;
+  for (ssize_t n = 1; bytes != nullptr && n > 0 && got < f.content.size(); got += static_cast<std::size_t>(n))
+    n = read(fd, bytes + got, f.content.size() - got);
+  close(fd);
+  if (bytes == nullptr || got != f.content.size()) return false;
+  for (std::size_t i = 0; i < f.spans.size(); ++i) {
+    char* value = static_cast<char*>(std::malloc(f.spans[i].length + 1));
+    std::memcpy(value, bytes + f.spans[i].offset, f.spans[i].length);
+    value[f.spans[i].length] = '\0';
+    f.copies[i] = value;
+  }
+  std::free(bytes);
+  return true;
 }
 
 struct FileRound {
-  double save, load, copy, copyAndSync;
+  double save, writeAndSync, copyAndSync, load, readAndCopy;
 };
 
-// Each operation beside its reference.
+// Each operation beside its references; what they leave behind is undone
+// outside the times.
 FileRound fileRound(FileFixture& f) {
   FileRound round{};
   round.save = timed([&] { return Ledger_save(f.map, f.file.c_str(), filePrefix, fileHeader) == 0; });
-  round.copyAndSync = timed([&] { return copyFile(f, true); });
+  round.writeAndSync = timed([&] { return writeAndSync(f); });
+  std::filesystem::remove(f.written);
+  round.copyAndSync = timed([&] { return copyAndSync(f); });
   Ledger* loaded = nullptr;
   round.load = timed([&] {
     loaded = Ledger_load(f.file.c_str(), filePrefix, fileHeader, 1);
     return loaded != nullptr && static_cast<std::size_t>(Ledger_size(loaded)) == bigCount;
   });
   if (loaded != nullptr) freeMap(loaded);
-  round.copy = timed([&] { return copyFile(f, false); });
-  // Not in the time of cp, nor in that of the next save, whose sync would
-  // otherwise write the copy out too.
-  if (!syncCopy(f)) round.copy = -1;
+  round.readAndCopy = timed([&] { return readAndCopy(f); });
+  for (char* value : f.copies) std::free(value);
   return round;
 }
 
@@ -333,16 +404,19 @@ void printFileRatios() {
     return median(values);
   };
   for (const FileRound& round : rounds)
-    if (round.save < 0 || round.load < 0 || round.copy < 0 || round.copyAndSync < 0) {
+    if (round.save < 0 || round.writeAndSync < 0 || round.copyAndSync < 0 || round.load < 0 || round.readAndCopy < 0) {
       std::printf("file rounds: an operation failed\n");
       return;
     }
   std::printf(
-      "\nfile of %zu entries, median of %d rounds: save %.1f ms, load %.1f ms, cp %.1f ms, cp and fsync %.1f ms\n",
-      bigCount, fileRounds, median(column(&FileRound::save)), median(column(&FileRound::load)),
-      median(column(&FileRound::copy)), median(column(&FileRound::copyAndSync)));
+      "\nfile of %zu entries (%.1f MiB), median of %d rounds: save %.1f ms, write and fsync %.1f ms, "
+      "cp and fsync %.1f ms; load %.1f ms, read and copy the values %.1f ms\n",
+      bigCount, static_cast<double>(f.content.size()) / (1024.0 * 1024.0), fileRounds, median(column(&FileRound::save)),
+      median(column(&FileRound::writeAndSync)), median(column(&FileRound::copyAndSync)),
+      median(column(&FileRound::load)), median(column(&FileRound::readAndCopy)));
+  printRatio("save vs write and fsync", ratios(&FileRound::save, &FileRound::writeAndSync), 2.5);
   printRatio("save vs cp and fsync", ratios(&FileRound::save, &FileRound::copyAndSync), 3);
-  printRatio("load vs cp", ratios(&FileRound::load, &FileRound::copy), 4);
+  printRatio("load vs read and copy the values", ratios(&FileRound::load, &FileRound::readAndCopy), 1.4);
 }
 
 // The peak resident memory of this process since it started (VmHWM), in

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "layout.h"
 #include "ledger_support.h"
 #include "process.h"
 #include "test_file_system.h"
@@ -74,6 +75,7 @@ TEST_P(Save, WritesTheExpectedBytes) {
 }
 
 const std::string longLine = std::string(3 << 20, 'q') + "sin;_avx2 :  7 : inside\n";
+const std::string fence(ledger::fenceRecord);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Save,
@@ -115,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Kept whole, never cut into pieces that could read as entries.
         SaveCase{"LongForeignLineKeptWhole", "HDR1\n" + longLine, exampleHeader, examplePrefix, exampleEntries,
                  "HDR1\n" + longLine + exampleLines},
+        // A rewrite in place that was cut short left a fence after the
+        // content, and its line end before it.
+        SaveCase{"ContentEndsAtAFence", "HDR1\nfree\n" + fence + "sin;_avx2 :  9 : junk\n", exampleHeader,
+                 examplePrefix, exampleEntries, "HDR1\nfree\n" + exampleLines},
+        SaveCase{
+            "OpenLastLineBeforeAFence", "HDR1\nfree" + fence + "junk", exampleHeader, examplePrefix, {}, "HDR1\nfree"},
+        SaveCase{"HeaderAloneBeforeAFence", "H" + fence, "H", examplePrefix, {}, "H"},
         SaveCase{"ForeignLineWithNulKept",
                  std::string("HDR1\na\0b\n", 9),
                  exampleHeader,
@@ -156,6 +165,18 @@ TEST_P(Load, ReadsTheExpectedEntries) {
 }
 
 const std::string exampleFile = "HDR1\ncos :  5 : y\nfree text\n" + exampleLines;
+
+// The old content, the fence, the new content's copy and its record; torn:
+// one byte of the copy is not what the record sums up.
+std::string withCopy(const std::string& front, std::string copy, bool torn) {
+  const std::string fenced = front + fence;
+  ledger::Checksum sum;
+  sum.update(copy);
+  const auto begin = static_cast<off_t>(fenced.size());
+  const std::string record = ledger::copyRecord({begin, begin + static_cast<off_t>(copy.size())}, sum);
+  if (torn) copy.back() = ' ';
+  return fenced + copy + record;
+}
 const std::string longValue(3 << 20, 'v');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,7 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NulEndsTheLineAnywhere", std::string("p :  1\0 : a\np : \0 2 : b\np :  3 :\0c\np :  4\0", 42), "",
                  "p", Entries{}},
         LoadCase{"LongValueLoadsWhole", "p :  1 : " + longValue + "\n", "", "p", Entries{{1, longValue}}},
-        LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}}),
+        LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}},
+        // What a rewrite in place that was cut short leaves: a fence after
+        // the content, and a copy of the new content with its record.
+        LoadCase{"FenceEndsTheContent", "p :  1 : a" + fence + "p :  2 : b\n", "", "p", Entries{{1, "a"}}},
+        LoadCase{"FenceOnlyAtALineStart", "p :  1 : a" + fence.substr(1) + "p :  2 : b\n", "", "p",
+                 Entries{{1, "a:ledger-fence"}, {2, "b"}}},
+        LoadCase{"WholeCopyIsTheContent", withCopy("H\np :  1 : a\n", "H\np :  2 : b\n", false), "H\n", "p",
+                 Entries{{2, "b"}}},
+        LoadCase{"TornCopyIsNotRead", withCopy("H\np :  1 : a\n", "H\np :  2 : b\n", true), "H\n", "p",
+                 Entries{{1, "a"}}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
 TEST(LedgerFile, SavedMapLoadsBackUnderEveryPrefixForm) {
@@ -286,14 +316,25 @@ TEST(LedgerFileErrors, FileSizeLimit) {
   expectUnchanged(dir, file, before);
 }
 
-// A file system of 256 KiB, mounted for the test; that needs root (or the
-// right to mount), and the test is skipped without it.
+// A small file system mounted for the test: a tmpfs, or an ext2 image on a
+// loop device, which has no fallocate. Mounting needs root (or the right to
+// mount), and ext2 needs mkfs.ext2 and a loop device; the tests are skipped
+// without them.
 class SmallFileSystem {
  public:
-  SmallFileSystem() : mountPoint_(dir_ / "mnt") {
+  SmallFileSystem(const std::string& type, const std::string& size) : mountPoint_(dir_ / "mnt") {
     fs::create_directory(mountPoint_);
-    mounted_ = mount("tolva-test", mountPoint_.c_str(), "tmpfs", 0, "size=256k") == 0;
-    if (!mounted_) error_ = errno;
+    if (type == "tmpfs") {
+      mounted_ = mount("tolva-test", mountPoint_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+      if (!mounted_) whyNot_ = std::strerror(errno);
+      return;
+    }
+    const std::string image = dir_ / "image";
+    const ProcessResult made =
+        shell("truncate -s " + size + " " + shellQuote(image) + " && mkfs." + type + " -q " + shellQuote(image) +
+              " 2>&1 && mount -o loop " + shellQuote(image) + " " + shellQuote(mountPoint_.string()) + " 2>&1");
+    mounted_ = made.status == 0;
+    if (!mounted_) whyNot_ = made.out;
   }
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -302,26 +343,68 @@ class SmallFileSystem {
   }
   [[nodiscard]] bool mounted() const { return mounted_; }
   [[nodiscard]] const fs::path& path() const { return mountPoint_; }
-  [[nodiscard]] const char* whyNot() const { return std::strerror(error_); }
+  [[nodiscard]] const std::string& whyNot() const { return whyNot_; }
+
+  // Fills the file system up to the given room left.
+  void fillUpTo(std::size_t room) const {
+    const std::string filler = mountPoint_ / "filler";
+    std::FILE* out = std::fopen(filler.c_str(), "wb");
+    const std::string block(4096, 'f');
+    while (out != nullptr && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
+    }
+    if (out != nullptr) std::fclose(out);
+    fs::resize_file(filler, fs::file_size(filler) - std::min<std::uintmax_t>(room, fs::file_size(filler)));
+  }
 
  private:
   TempDir dir_;
   fs::path mountPoint_;
   bool mounted_ = false;
-  int error_ = 0;
+  std::string whyNot_;
 };
 
-TEST(LedgerFileErrors, FullDisk) {
-  const SmallFileSystem small;
-  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << small.whyNot();
+struct FullDiskCase {
+  const char* name;
+  const char* type;
+  bool hardLinked;  // so that the save rewrites in place
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+// A map of 12,000 entries grows by 2 % on a disk with room for less than a
+// second copy: the save fails and leaves the file byte for byte as it was;
+// given the room, it succeeds.
+TEST_P(FullDisk, FailsAndChangesNothing) {
+  const FullDiskCase& c = GetParam();
+  const SmallFileSystem small(c.type, "8M");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a small " << c.type << " here: " << small.whyNot();
   const std::string file = small.path() / "map";
-  const std::string before = "HDR1\ncos :  5 : y\n";
-  writeFile(file, before);
-  const BuiltMap map(sampleMap(0, 10000));  // about 600 KiB
-  EXPECT_EQ(Ledger_save(map.get(), file.c_str(), "sample", exampleHeader.c_str()), -1);
-  EXPECT_EQ(readFile(file), before);
-  EXPECT_EQ(filesIn(small.path()), std::vector<std::string>{"map"});
+  const BuiltMap before(sampleMap(0, 12000));
+  ASSERT_EQ(Ledger_save(before.get(), file.c_str(), "sample", exampleHeader.c_str()), 0);
+  if (c.hardLinked) fs::create_hard_link(file, small.path() / "link");
+  const std::string content = readFile(file);
+  small.fillUpTo(content.size() / 2);
+  const BuiltMap after(sampleMap(0, 12240));
+  errno = 0;
+  EXPECT_EQ(Ledger_save(after.get(), file.c_str(), "sample", exampleHeader.c_str()), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_TRUE(readFile(file) == content);
+  EXPECT_EQ(fs::file_size(file), content.size());
+  fs::remove(small.path() / "filler");
+  ASSERT_EQ(Ledger_save(after.get(), file.c_str(), "sample", exampleHeader.c_str()), 0);
+  const LoadedMap loaded = load(file, "sample", exampleHeader.c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(entriesOf(loaded.get()), entriesOf(after.get()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDisk,
+                         ::testing::Values(FullDiskCase{"Tmpfs", "tmpfs", false},
+                                           FullDiskCase{"TmpfsInPlace", "tmpfs", true},
+                                           FullDiskCase{"Ext2WithoutFallocate", "ext2", false},
+                                           FullDiskCase{"Ext2WithoutFallocateInPlace", "ext2", true}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& param) { return param.param.name; });
 
 // Memory that runs out: reported through the results, and never a map or a
 // file left half changed.
@@ -473,6 +556,22 @@ TEST(LedgerFileInPlace, HardLinkedMapKeepsBothNames) {
   EXPECT_EQ(readFile(other), "HDR1\nfree\np :  1 : a\n");
   EXPECT_TRUE(fs::equivalent(file, other));
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"map", "other"}));
+}
+
+// Headers of a few blocks, up to the longest there may be, over a file that
+// begins with another header of the same length: the old content is read
+// before anything is written over it, so nothing of it remains.
+TEST(LedgerFileInPlace, LongHeaderOverAnother) {
+  for (const std::size_t length : {std::size_t{2048}, std::size_t{1} << 18, std::size_t{1048565}}) {
+    const TempDir dir;
+    const std::string file = dir / "map";
+    const std::string oldHeader = std::string(length - 1, 'h') + "\n", newHeader = std::string(length - 1, 'H') + "\n";
+    writeFile(file, oldHeader + "other :  1 : kept\n");
+    fs::create_hard_link(file, dir / "link");
+    const BuiltMap map({{1, "a"}});
+    ASSERT_EQ(Ledger_save(map.get(), file.c_str(), "p", newHeader.c_str()), 0) << length;
+    EXPECT_TRUE(readFile(file) == newHeader + "p :  1 : a\n") << length;
+  }
 }
 
 // The new file's name fits wherever the map's fits, so the longest names

@@ -5,8 +5,11 @@
 //   ledger_client cycle FILE HEADER PREFIX ROUNDS   load with the lock, put, save; check the own lines survive
 //   ledger_client read FILE HEADER PREFIX STOPFILE  load without the lock until STOPFILE exists
 //   ledger_client save-sample FILE WHICH COUNT      save one of the sample maps once
+//   ledger_client save-pattern FILE HEADER PREFIX KIND COUNT WIDTH   save a pattern map once
 //   ledger_client save-loop FILE COUNT              save the two sample maps in turn until killed
 //   ledger_client save-limited FILE COUNT BYTES     save a sample map under a file-size limit
+//   ledger_client replace-loop FILE STOPFILE MICROSECONDS   rename a copy over FILE, without the lock, every
+//                                                   MICROSECONDS until STOPFILE exists
 //   ledger_client load FILE                         load the sample map with the lock; print its size
 //   ledger_client bounded FILE                      load and save with little memory to spare
 //   ledger_client exhaust BIGFILE FILE              load, put and save with the address space nearly used up
@@ -60,9 +63,9 @@ int read(const std::string& file, const char* header, const char* prefix, const 
   return 0;
 }
 
-int saveSample(const std::string& file, int which, int count) {
-  const BuiltMap map(sampleMap(which, count));
-  if (Ledger_save(map.get(), file.c_str(), "sample", "") == 0) return 0;
+int saveEntries(const std::string& file, const Entries& entries, const char* prefix, const char* header) {
+  const BuiltMap map(entries);
+  if (Ledger_save(map.get(), file.c_str(), prefix, header) == 0) return 0;
   std::fprintf(stderr, "ledger_client: save: %s\n", std::strerror(errno));
   return 1;
 }
@@ -81,6 +84,19 @@ int loadSample(const std::string& file) {
   const BuiltMap maps[2] = {BuiltMap(sampleMap(0, count)), BuiltMap(sampleMap(1, count))};
   for (int turn = 0;; turn ^= 1)
     if (Ledger_save(maps[turn].get(), file.c_str(), "sample", "") != 0) std::_Exit(1);
+}
+
+int replaceLoop(const std::string& file, const std::string& stopFile, int microseconds) {
+  const std::string copy = file + ".copy";
+  long replaced = 0;
+  for (; access(stopFile.c_str(), F_OK) != 0; ++replaced) {
+    std::FILE* out = std::fopen(copy.c_str(), "w");
+    if (out == nullptr || std::fputs("other :  1 : copy\n", out) < 0 || std::fclose(out) != 0) return 1;
+    if (std::rename(copy.c_str(), file.c_str()) != 0) return 1;
+    usleep(static_cast<useconds_t>(microseconds));
+  }
+  std::printf("%ld\n", replaced);
+  return 0;
 }
 
 int saveLimited(const std::string& file, int count, long bytes) {
@@ -192,9 +208,13 @@ int main(int argc, char** argv) {
   const std::string command = argv[1], file = argv[2];
   if (command == "cycle" && argc == 6) return cycle(file, argv[3], argv[4], std::atoi(argv[5]));
   if (command == "read" && argc == 6) return read(file, argv[3], argv[4], argv[5]);
-  if (command == "save-sample" && argc == 5) return saveSample(file, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (command == "save-sample" && argc == 5)
+    return saveEntries(file, sampleMap(std::atoi(argv[3]), std::atoi(argv[4])), "sample", "");
+  if (command == "save-pattern" && argc == 8)
+    return saveEntries(file, patternMap(argv[5], std::atoi(argv[6]), std::atoi(argv[7])), argv[4], argv[3]);
   if (command == "save-loop" && argc == 4) saveLoop(file, std::atoi(argv[3]));
   if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
+  if (command == "replace-loop" && argc == 5) return replaceLoop(file, argv[3], std::atoi(argv[4]));
   if (command == "load" && argc == 3) return loadSample(file);
   if (command == "bounded" && argc == 3) return bounded(file);
   if (command == "exhaust" && argc == 4) return exhaust(file, argv[3]);

@@ -83,4 +83,16 @@ inline Entries sampleMap(int which, int count) {
   return entries;
 }
 
+// A map of count entries whose values are told apart by their kind and are
+// width characters long (longer when the kind and the number need more).
+inline Entries patternMap(const std::string& kind, int count, int width) {
+  Entries entries;
+  for (int i = 0; i < count; ++i) {
+    std::string value = kind + "-" + std::to_string(i) + "-";
+    if (static_cast<int>(value.size()) < width) value.append(static_cast<std::size_t>(width) - value.size(), 'x');
+    entries.emplace_back(static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ULL, value);
+  }
+  return entries;
+}
+
 }  // namespace tolva::test

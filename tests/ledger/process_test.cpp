@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "ledger_support.h"
+#include "replace.h"
+#include "strace_kills.h"
 
 namespace tolva::test {
 namespace {
@@ -59,6 +61,36 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
       EXPECT_STREQ(Ledger_get(map.get(), static_cast<std::uint64_t>(round)), ("v" + std::to_string(round)).c_str());
   }
   EXPECT_EQ(readFile(file).substr(0, foreign.size()), foreign);
+}
+
+// A process that takes no lock renames a copy over the map again and again,
+// about once in the time of four saves (a sanitized build saves slower): a
+// save that finds its map replaced starts over, as often as it has to.
+TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
+  const TempDir dir;
+  const std::string file = dir / "map", stop = dir / "stop";
+  writeFile(file, "");
+  const auto save = [&](int i) {
+    const BuiltMap map({{static_cast<std::uint64_t>(i), "v"}});
+    return Ledger_save(map.get(), file.c_str(), "p", "") == 0;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(save(i));
+  const auto perSave =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 10;
+  const std::string interval = std::to_string(std::max<long long>(5000, 4 * perSave.count()));
+  auto replacer = std::async(std::launch::async, [&] {
+    return run({LEDGER_CLIENT_PATH, "replace-loop", file, stop, interval});
+  });
+  int failed = 0;
+  for (int i = 0; i < 300; ++i) failed += save(i) ? 0 : 1;
+  writeFile(stop, "");
+  const ProcessResult replaced = replacer.get();
+  ASSERT_EQ(replaced.status, 0);
+  EXPECT_GT(std::stol(replaced.out), 10);
+  EXPECT_EQ(failed, 0);
+  for (const std::string& name : filesIn(dir.path()))
+    EXPECT_TRUE(name == "map" || name == "stop" || name == "map.copy") << name;
 }
 
 pid_t spawn(const std::vector<std::string>& argv) {
@@ -101,18 +133,13 @@ TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
     ++seen[which];
     // A killed save may leave its new file under its temporary name, which
     // the next save removes; nothing else.
-    for (const std::string& name : filesIn(dir.path())) EXPECT_TRUE(name == "map" || name == ".map.ledger-new") << name;
+    for (const std::string& name : filesIn(dir.path()))
+      EXPECT_TRUE(name == "map" || ledger::isTemporaryName(name, ".map.ledger-")) << name;
   }
   ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
   RecordProperty("old map", seen[0]);
   RecordProperty("new map", seen[1]);
-}
-
-std::string stracePath() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
-    if (access(path, X_OK) == 0) return path;
-  return "";
 }
 
 // The system calls with which a save reads, locks, writes and replaces the
@@ -125,10 +152,7 @@ const char* const saveCalls[] = {"openat",  "newfstatat", "readlinkat", "fstatfs
 // for every n the save reaches: the file always holds the old map or the
 // new one, and the next save leaves nothing beside it.
 TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
-  const std::string strace = stracePath();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
-  if (targetCommand(LEDGER_CLIENT_PATH).size() > 1)
-    GTEST_SKIP() << "the client runs under an emulator, whose own system calls strace would count and kill";
+  if (const std::string why = whyNoKills(); !why.empty()) GTEST_SKIP() << why;
   constexpr int count = 200;
   const TempDir dir;
   const std::string file = dir / "map";
@@ -136,27 +160,18 @@ TEST(LedgerProcesses, KilledAtEverySystemCallOfASave) {
   const std::string before = readFile(file);
   Entries expected[2] = {sampleMap(0, count), sampleMap(1, count)};
   for (Entries& entries : expected) std::sort(entries.begin(), entries.end());
-  int kills = 0;
-  for (const char* call : saveCalls) {
-    for (int n = 1;; ++n) {
-      writeFile(file, before);
-      // The leak checker of a sanitized build cannot work in a traced
-      // process; leaks are not what this test looks for.
-      const ProcessResult killed = run({strace, "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                        "--inject=" + std::string(call) + ":signal=SIGKILL:when=" + std::to_string(n),
-                                        LEDGER_CLIENT_PATH, "save-sample", file, "1", std::to_string(count)});
-      if (killed.status == 0) break;  // the save made fewer such calls
-      ASSERT_EQ(killed.status, 128 + SIGKILL) << call << " " << n << ": " << killed.err;
-      ++kills;
-      const LoadedMap map = load(file, "sample", "");
-      ASSERT_NE(map, nullptr) << call << " " << n;
-      Entries entries = entriesOf(map.get());
-      std::sort(entries.begin(), entries.end());
-      EXPECT_TRUE(entries == expected[0] || entries == expected[1]) << call << " " << n;
-      ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
-      EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << call << " " << n;
-    }
-  }
+  const int kills = killAtEveryCall(
+      {std::begin(saveCalls), std::end(saveCalls)}, {"save-sample", file, "1", std::to_string(count)},
+      [&] { writeFile(file, before); },
+      [&](const std::string& where) {
+        const LoadedMap map = load(file, "sample", "");
+        ASSERT_NE(map, nullptr) << where;
+        Entries entries = entriesOf(map.get());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_TRUE(entries == expected[0] || entries == expected[1]) << where;
+        ASSERT_EQ(run({LEDGER_CLIENT_PATH, "save-sample", file, "0", std::to_string(count)}).status, 0);
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << where;
+      });
   EXPECT_GT(kills, 20);
   RecordProperty("kills", kills);
 }

@@ -36,7 +36,9 @@ int save(ledger::FileSystem& files, const std::string& file, const Entries& entr
   return ledger::saveLedger(files, map.get(), file.c_str(), "p", header);
 }
 
-enum class After { old, replaced, either };
+// What the file holds after the save: the old content, the new one, or a
+// copy of the new content that loads and that the next save settles.
+enum class After { old, replaced, loadsNew };
 
 struct FaultCase {
   const char* name;
@@ -46,6 +48,13 @@ struct FaultCase {
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// The call failing its first times.
+std::vector<Fault> everyTime(const char* call, int error, int times) {
+  std::vector<Fault> faults;
+  for (int nth = 1; nth <= times; ++nth) faults.push_back({call, nth, error});
+  return faults;
+}
 
 class SaveFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -61,9 +70,15 @@ TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
   if (c.result != 0) {
     EXPECT_EQ(errno, c.faults.back().error) << std::strerror(errno);
   }
-  if (c.after != After::either) {
-    EXPECT_EQ(readFile(file), c.after == After::old ? oldContent : newContent);
+  if (c.after == After::loadsNew) {
+    const LoadedMap loaded = load(file, "p", header);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(entriesOf(loaded.get()), entriesOf(BuiltMap(newEntries).get()));
+    TestFileSystem inPlace;
+    inPlace.before = failing({{"openUnnamed", 1, EACCES}});
+    ASSERT_EQ(save(inPlace, file), 0);
   }
+  EXPECT_EQ(readFile(file), c.after == After::old ? oldContent : newContent);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
 }
 
@@ -71,8 +86,11 @@ TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
 // ("openUnnamed"), written ("writeAt"), synced ("sync" 1), named
 // ("linkUnnamed") and renamed ("renameAt"); without unnamed files, it is
 // created under its name ("openNamed"); then the directory is synced
-// ("sync" 2). The rewrite in place reserves room ("allocate"), writes,
-// truncates and syncs.
+// ("sync" 2). The rewrite in place (here, where the new file is refused)
+// reserves room ("allocate"), writes and syncs the fence ("writeAt" 1, "sync"
+// 1), writes the copy and its record ("writeAt" 2 and 3) and syncs them
+// ("sync" 2), writes the start ("writeAt" 4) and syncs it ("sync" 3), then
+// truncates ("truncate") and syncs ("sync" 4).
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFault,
     ::testing::Values(
@@ -86,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The new content is in place, but may not survive a power loss.
         FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced},
         FaultCase{"NoUnnamedFilesHere", {{"openUnnamed", 1, EOPNOTSUPP}}, 0, After::replaced},
+        // Someone else holds the temporary name: another one is drawn.
+        FaultCase{"TemporaryNameTaken", {{"linkUnnamed", 1, EEXIST}}, 0, After::replaced},
+        FaultCase{"NamedTemporaryNameTaken",
+                  {{"openUnnamed", 1, EOPNOTSUPP}, {"openNamed", 1, EEXIST}, {"openNamed", 2, EEXIST}},
+                  0,
+                  After::replaced},
+        FaultCase{"EveryTemporaryNameTaken", everyTime("linkUnnamed", EEXIST, 16), -1, After::old},
         FaultCase{
             "NoUnnamedFilesAndRenameFails", {{"openUnnamed", 1, EOPNOTSUPP}, {"renameAt", 1, EIO}}, -1, After::old},
         // The directory or the disk refuses: rewritten in place.
@@ -94,11 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
             "NamedNewFileRefused", {{"openUnnamed", 1, EOPNOTSUPP}, {"openNamed", 1, EACCES}}, 0, After::replaced},
         FaultCase{"NamingRefused", {{"linkUnnamed", 1, EPERM}}, 0, After::replaced},
         FaultCase{"RenameRefused", {{"renameAt", 1, EPERM}}, 0, After::replaced},
-        FaultCase{"NoRoomForASecondCopy", {{"writeAt", 1, ENOSPC}}, 0, After::replaced},
+        // The map's owner may have room where the saver has none.
+        FaultCase{"NoQuotaForANewFile", {{"writeAt", 1, EDQUOT}}, 0, After::replaced},
+        // A rewrite in place needs more room than a new file.
+        FaultCase{"NoRoomForANewFile", {{"writeAt", 1, ENOSPC}}, -1, After::old},
         FaultCase{"InPlaceNoRoom", {{"openUnnamed", 1, EACCES}, {"allocate", 1, ENOSPC}}, -1, After::old},
-        FaultCase{"InPlaceWriteFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 1, EIO}}, -1, After::old},
-        FaultCase{"InPlaceTruncateFails", {{"openUnnamed", 1, EACCES}, {"truncate", 1, EIO}}, -1, After::either},
-        FaultCase{"InPlaceSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 1, EIO}}, -1, After::replaced}),
+        FaultCase{"InPlaceNoRoomWithoutFallocate",
+                  {{"openUnnamed", 1, EACCES}, {"allocate", 1, EOPNOTSUPP}, {"writeAt", 2, ENOSPC}},
+                  -1,
+                  After::old},
+        FaultCase{"InPlaceFenceFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 1, EIO}}, -1, After::old},
+        FaultCase{"InPlaceFenceSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 1, EIO}}, -1, After::old},
+        FaultCase{"InPlaceCopyFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 2, EIO}}, -1, After::old},
+        FaultCase{"InPlaceCopyRecordFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 3, EIO}}, -1, After::old},
+        FaultCase{"InPlaceCopySyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 2, EIO}}, -1, After::old},
+        // Once the copy is on disk, the new content is what loads.
+        FaultCase{"InPlaceStartFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 4, EIO}}, -1, After::loadsNew},
+        FaultCase{"InPlaceStartSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 3, EIO}}, -1, After::loadsNew},
+        FaultCase{"InPlaceTruncateFails", {{"openUnnamed", 1, EACCES}, {"truncate", 1, EIO}}, -1, After::loadsNew},
+        FaultCase{"InPlaceLastSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 4, EIO}}, -1, After::replaced}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
 // Between the lock and the rename, someone who can change the directory that
@@ -133,26 +172,105 @@ TEST(SaveReplacesTheLockedFile, LinkSwappedBeforeTheRename) {
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"map", "mine", "other"}));
 }
 
-// Someone who does not take the lock renames another file onto the map's
-// name: the save does not replace that file, and says so.
-TEST(SaveReplacesTheLockedFile, NameTakenByAnotherFileBeforeTheRename) {
+// Someone who does not take the lock renames other files onto the map's
+// name, each time just before the save would rename its new file: the save
+// starts over with the file under the name, and gives up after its 16th try.
+TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
+  for (const int replacements : {1, 15, 16}) {
+    const TempDir dir;
+    const std::string file = dir / "map", other = dir / "other";
+    writeFile(file, oldContent);
+    TestFileSystem files;
+    files.before = [&](std::string_view call, int earlier) {
+      if (call == "linkUnnamed" && earlier < replacements) {
+        writeFile(other, "HDR1\nreplacement " + std::to_string(earlier) + "\n");
+        fs::rename(other, file);
+      }
+      return 0;
+    };
+    errno = 0;
+    const std::string last = "HDR1\nreplacement " + std::to_string(replacements - 1) + "\n";
+    if (replacements < 16) {
+      EXPECT_EQ(save(files, file), 0) << replacements;
+      EXPECT_EQ(readFile(file), last + "p :  1 : new\np :  2 : two\np :  3 : three\n");
+    } else {
+      EXPECT_EQ(save(files, file), -1);
+      EXPECT_EQ(errno, EAGAIN);
+      EXPECT_EQ(readFile(file), last);
+    }
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
+  }
+}
+
+// A failed save leaves no map file that it created, which would fail every
+// later load as an empty file does; a save that succeeds keeps it.
+TEST(SaveReplacesTheLockedFile, FailedSaveRemovesTheMapItCreated) {
+  const std::vector<std::vector<Fault>> failures = {
+      {{"writeAt", 1, EIO}}, {{"sync", 1, EIO}}, {{"linkUnnamed", 1, EIO}}, {{"renameAt", 1, EIO}}};
+  for (const std::vector<Fault>& faults : failures) {
+    const TempDir dir;
+    const std::string file = dir / "map";
+    TestFileSystem files;
+    files.before = failing(faults);
+    EXPECT_EQ(save(files, file), -1) << faults.front().call;
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{}) << faults.front().call;
+  }
   const TempDir dir;
-  const std::string file = dir / "map", other = dir / "other";
-  writeFile(file, oldContent);
-  writeFile(other, "secret\n");
-  ASSERT_EQ(chmod(other.c_str(), 0600), 0);
   TestFileSystem files;
-  files.before = [&](std::string_view call, int) {
-    if (call == "linkUnnamed") fs::rename(other, file);
-    return 0;
+  ASSERT_EQ(save(files, dir / "map"), 0);
+  EXPECT_EQ(readFile(dir / "map"), "HDR1\np :  1 : new\np :  2 : two\np :  3 : three\n");
+}
+
+struct AttributeCase {
+  const char* name;
+  mode_t mode;       // the map's
+  bool otherGroup;   // the map's group is not the new file's
+  const char* call;  // fails every time
+  int error;
+  bool renamed;  // or else rewritten in place
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+
+class Attributes : public ::testing::TestWithParam<AttributeCase> {};
+
+// A file system that keeps no owners or modes refuses to set them: no error
+// when the new file has what the map has already, else the save rewrites
+// the map in place, which keeps them.
+TEST_P(Attributes, ThatCannotBeSetAreNoError) {
+  const AttributeCase& c = GetParam();
+  const TempDir dir;
+  const std::string file = dir / "map";
+  writeFile(file, oldContent);
+  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  TestFileSystem files;
+  files.before = [&](std::string_view call, int) { return call == c.call ? c.error : 0; };
+  files.reported = [&](struct stat& status) {
+    if (c.otherGroup && status.st_ino == before.st_ino) status.st_gid = before.st_gid + 1;
   };
-  errno = 0;
-  EXPECT_EQ(save(files, file), -1);
-  EXPECT_EQ(errno, EAGAIN);
-  EXPECT_EQ(readFile(file), "secret\n");
-  EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+  ASSERT_EQ(save(files, file), 0) << std::strerror(errno);
+  EXPECT_EQ(readFile(file), newContent);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino != before.st_ino, c.renamed);
+  EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
 }
+
+// A new file is made with mode 0600, and the same group as the map.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Attributes,
+    ::testing::Values(AttributeCase{"ModeAlreadyRight", 0600, false, "changeMode", ENOSYS, true},
+                      AttributeCase{"ModeNotKept", 0644, false, "changeMode", ENOSYS, false},
+                      AttributeCase{"ModeRefused", 0644, false, "changeMode", EPERM, false},
+                      AttributeCase{"ModeNotSupported", 0644, false, "changeMode", EOPNOTSUPP, false},
+                      AttributeCase{"OwnerAlreadyRight", 0600, false, "changeOwner", ENOSYS, true},
+                      AttributeCase{"OwnerNotKept", 0600, true, "changeOwner", ENOSYS, false},
+                      AttributeCase{"OwnerNotSupported", 0600, true, "changeOwner", EOPNOTSUPP, false}),
+    [](const ::testing::TestParamInfo<AttributeCase>& param) { return param.param.name; });
 
 // A file that a stat reports as a device is neither read nor replaced.
 TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
@@ -222,20 +340,29 @@ TEST(SaveReplacesTheLockedFile, ProcessEndingAtAnyCall) {
   }
 }
 
-TEST(TemporaryName, FitsWhereTheMapsNameFits) {
-  for (const std::size_t length : {1, 12, 200, 243, 244, 250, 255}) {
+// A temporary name is its map's stem and sixteen random digits, and fits
+// wherever the map's name fits.
+TEST(TemporaryName, FitsWhereTheMapsNameFitsAndIsTold) {
+  const std::string digits = "0123456789abcdef";
+  for (const std::size_t length : {1, 12, 200, 230, 231, 250, 255}) {
     const std::string name(length, 'm');
-    const std::string temporary = ledger::temporaryName(name, 255);
-    EXPECT_LE(temporary.size(), std::max<std::size_t>(length, 255)) << length;
-    EXPECT_NE(temporary, name);
-    EXPECT_EQ(ledger::temporaryName(name, 255), temporary) << "the next save must find it";
+    const std::string stem = ledger::temporaryStem(name, 255);
+    EXPECT_LE(stem.size() + digits.size(), std::max<std::size_t>(length, 255)) << length;
+    EXPECT_TRUE(ledger::isTemporaryName(stem + digits, stem)) << length;
+    EXPECT_FALSE(ledger::isTemporaryName(name, stem)) << length;
   }
-  // Long names that share their start get temporary names of their own.
+  // Long names that share their start get stems of their own.
   const std::string a(254, 'a');
-  EXPECT_NE(ledger::temporaryName(a + "1", 255), ledger::temporaryName(a + "2", 255));
-  EXPECT_EQ(ledger::temporaryName(a + "1", 255).size(), 255U);
-  EXPECT_EQ(ledger::temporaryName("map", 255), ".map.ledger-new");
-  EXPECT_LE(ledger::temporaryName(std::string(30, 'x'), 30).size(), 30U);
+  EXPECT_NE(ledger::temporaryStem(a + "1", 255), ledger::temporaryStem(a + "2", 255));
+  EXPECT_EQ(ledger::temporaryStem(a + "1", 255).size() + digits.size(), 255U);
+  EXPECT_LE(ledger::temporaryStem(std::string(60, 'x'), 60).size() + digits.size(), 60U);
+
+  const std::string stem = ledger::temporaryStem("map", 255);
+  EXPECT_EQ(stem, ".map.ledger-");
+  for (const char* other : {".map.ledger-new", ".map.ledger-0123456789ABCDEF", ".map.ledger-0123456789abcde",
+                            ".map.ledger-0123456789abcdef0", ".map.ledger-0123456789abcdeg",
+                            "map.ledger-0123456789abcdef", ".other.ledger-0123456789abcdef"})
+    EXPECT_FALSE(ledger::isTemporaryName(other, stem)) << other;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "file_system.h"
 #include "map_file.h"
+#include "replace.h"
 
 namespace tolva::test {
 
@@ -70,6 +71,9 @@ class TestFileSystem : public ledger::FileSystem {
   }
   int unlinkAt(int directory, const char* name) override {
     return enter("unlinkAt") ? -1 : FileSystem::unlinkAt(directory, name);
+  }
+  int listNames(int directory, std::vector<std::string>& names) override {
+    return enter("listNames") ? -1 : FileSystem::listNames(directory, names);
   }
 
  private:

@@ -215,5 +215,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlace,
                                            InPlaceCase{"StickyDirectory", 01777}),
                          [](const ::testing::TestParamInfo<InPlaceCase>& param) { return param.param.name; });
 
+// Bob, who may create files in /tmp, puts a file at the name a save used to
+// write beside Alice's map m, and one at a name of the shape it writes now.
+// Her save still replaces the map whole, and leaves Bob's files as they are;
+// a crash leftover of her own is removed. Her own file named as a save of
+// her map n used to name its new content stays too.
+TEST_F(LedgerUsers, TemporaryNamesNobodyElseCanTake) {
+  const SharedDirectory tmp(01777, 0, 0);
+  const std::vector<std::string> bobs = {".m.ledger-new", ".m.ledger-0123456789abcdef"};
+  for (const std::string& name : bobs) makeFile(tmp / name, "bob's\n", bob, bob, 0644);
+  makeFile(tmp / ".m.ledger-fedcba9876543210", "left over\n", alice, alice, 0600);
+  makeFile(tmp / ".n.ledger-new", "alice's\n", alice, alice, 0644);
+  for (const char* name : {"m", "n"}) {
+    const std::string file = tmp / name;
+    makeFile(file, "other :  1 : kept\n", alice, alice, 0644);
+    const struct stat before = statusOf(file);
+    ASSERT_EQ(saveAs({alice, alice, {}}, file), "saved");
+    EXPECT_NE(statusOf(file).st_ino, before.st_ino) << name << " rewritten in place";
+    EXPECT_EQ(loadAs({alice, alice, {}}, file), "loaded 10\n");
+  }
+  for (const std::string& name : bobs) EXPECT_EQ(readFile(tmp / name), "bob's\n") << name;
+  EXPECT_EQ(readFile(tmp / ".n.ledger-new"), "alice's\n");
+  EXPECT_EQ(filesIn(tmp.path()),
+            (std::vector<std::string>{".m.ledger-0123456789abcdef", ".m.ledger-new", ".n.ledger-new", "m", "n"}));
+}
+
 }  // namespace
 }  // namespace tolva::test

@@ -77,30 +77,24 @@ Ledger* Ledger_load(const char* fileName, const char* prefix, const char* header
  * creating the file if needed; the file is found as Ledger_load finds it,
  * and must be a regular file that the caller may write. The save holds the
  * file's lock throughout (a signal ends the wait for it as above, -1 with
- * errno EINTR). It writes the new content into a new file beside the map
- * and renames it over the map: a reader, a crash or an error sees the
- * complete old content or the complete new one, and the file keeps its
- * mode, its group and, where the caller may keep it, its owner. A crash
- * leaves no temporary file that the next save does not remove.
+ * errno EINTR).
  *
- * Where the directory refuses the new file or the rename (the caller may
- * write the map but not the directory, or the map is another user's in a
- * sticky directory such as /tmp), where the disk has no room for a second
- * copy, where the group cannot be kept, or where the map has more than one
- * name (a hard link), the save rewrites the file in place instead, keeping
- * its inode and with it every name, owner, group and mode. That rewrite is
- * not atomic: a crash or an I/O error while it writes can leave a mix of the
- * old and the new content, and a reader that does not take the lock can see
- * a partial file. The room for the new content is reserved first where the
- * file system can, so that a full disk fails it before anything is written.
+ * The new content goes into a new file that is renamed over the map, so
+ * that a reader, a crash or an error sees the old content or the new one
+ * whole. Where that cannot serve (a directory the caller may not write,
+ * another user's map in /tmp, a map with a second name, a group or mode the
+ * new file cannot get), the map is rewritten in place, in an order that a
+ * kill or a power loss cannot break: no map loses an entry, and the saved
+ * one holds, for every key, its old value or its new one; a reader that
+ * takes no lock may see a mixed map meanwhile. ledger(3) gives the rules in
+ * full: what each way guarantees and when it is taken, temporary names,
+ * owners and modes, and full disks.
  *
  * Returns 0, or -1 with errno set and the file unchanged when it cannot be
- * read, written or replaced, when a value holds a line end (or the prefix
- * one between other characters), or when memory runs out. (A file that did
- * not exist may remain, empty; if only the final sync of the directory
- * fails, the new content is in place but -1 says it may not survive a power
- * loss; and an error during a rewrite in place can leave the file as said
- * above.)
+ * read, written or replaced (ENOSPC: no room), when a value holds a line end
+ * (or the prefix one between other characters), when a process that takes
+ * no lock keeps replacing the map (EAGAIN), or when memory runs out; ledger(3)
+ * names the two failures that come after the file changed.
  *
  * File format: the header, then lines. The line tag of a prefix is the
  * prefix without leading and trailing white space, with every ':' turned

@@ -1,0 +1,118 @@
+#pragma once
+
+// A reader that hands out a file's lines in bounded memory: a line is held
+// only as far as its reader asks.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "file_system.h"
+#include "layout.h"
+
+namespace tolva::ledger {
+
+// The size of the blocks in which to read or write a file of about the
+// given size: the whole of a small file, a bounded block of a large one.
+std::size_t ioBlockSize(off_t expected);
+
+// Reads a file's content (layout.h) through the file system, in blocks: the
+// header bytes, then lines, up to the end of the content or a fence. Of the
+// current line, only what peek asks for is held; the rest can be skipped or
+// copied through in pieces.
+class LineReader {
+ public:
+  LineReader(FileSystem& fs, int fd, Extent content);
+
+  // Consumes the next text.size() bytes; true when they equal the text.
+  bool consume(std::string_view text);
+
+  // Starts the next line; false at the end of the content. The previous line
+  // must have been skipped or copied.
+  bool nextLine();
+
+  // Whether the content ended at a fence, which owns the line end before it.
+  [[nodiscard]] bool stoppedAtFence() const { return stoppedAtFence_; }
+
+  // The current line from the read position: at least count bytes of it, or
+  // the whole rest when that is shorter (with its '\n', if it has one). Valid
+  // until the next call.
+  std::string_view peek(std::size_t count);
+  void advance(std::size_t count) { begin_ += count; }
+
+  // The rest of the current line when the reader holds all of it.
+  [[nodiscard]] std::optional<std::string_view> heldRest() const {
+    if (lineEnd_ == unknown) return std::nullopt;
+    return std::string_view(buffer_.get() + begin_, lineEnd_ - begin_);
+  }
+
+  // The bytes read ahead of the read position, the current line's first;
+  // eight more bytes can be read after them, for parsers that read words.
+  [[nodiscard]] std::string_view readAhead() const { return {buffer_.get() + begin_, end_ - begin_}; }
+
+  // Passes the rest of the line but its line end to out.write() in pieces;
+  // true when the line ended with '\n'.
+  template <typename Out>
+  bool copyRest(Out& out) {
+    for (;;) {
+      if (lineEnd_ != unknown) {
+        std::string_view rest = take(lineEnd_);
+        const bool ended = rest.ends_with('\n');
+        if (ended) rest.remove_suffix(1);
+        out.write(rest);
+        return ended;
+      }
+      out.write(take(end_));
+      readLineFurther(0);
+    }
+  }
+
+  void skipRest();
+
+  // From the start of a line, passes each line that the reader holds whole
+  // (its line end included) to visit(), and moves past it while visit()
+  // returns true; stops before a line it does not hold whole, before a line
+  // that may be a fence, and where visit() returns false. A load reads, and
+  // a save skips, a million lines of a large map this way.
+  // Returns how many lines it moved past.
+  template <typename Visit>
+  std::size_t forEachHeldLine(Visit visit) {
+    for (std::size_t lines = 0;; ++lines) {
+      const char* line = buffer_.get() + begin_;
+      const std::size_t held = end_ - begin_;
+      const void* newline = held == 0 ? nullptr : std::memchr(line, '\n', held);
+      if (newline == nullptr || *line == fenceLine.front()) return lines;
+      const std::string_view whole(line, static_cast<std::size_t>(static_cast<const char*>(newline) - line) + 1);
+      if (!visit(whole)) return lines;
+      begin_ += whole.size();
+    }
+  }
+
+ private:
+  static constexpr std::size_t unknown = SIZE_MAX;
+  static constexpr std::size_t slack = 8;  // bytes after the buffer, for readAhead()
+
+  std::string_view take(std::size_t stop);
+  bool fill(std::size_t room);
+  void readLineFurther(std::size_t room);
+  void findLineEnd(std::size_t from);
+
+  FileSystem& fs_;
+  int fd_;
+  off_t offset_;  // where the next read starts
+  off_t limit_;   // the end of the content
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
+  std::size_t block_;              // what one read asks for, at least
+  std::size_t begin_ = 0;          // the read position
+  std::size_t end_ = 0;            // the end of the bytes read
+  std::size_t lineEnd_ = unknown;  // the end of the current line, when read
+  bool stoppedAtFence_ = false;
+};
+
+}  // namespace tolva::ledger
