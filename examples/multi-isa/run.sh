@@ -14,8 +14,14 @@
 # than gcc's clone does.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-prefix="$1"
-out="$2"
+[ $# -ge 2 ] || {
+  echo "usage: examples/multi-isa/run.sh <Tolva install prefix> <output folder> [<cmake option>...]" >&2
+  exit 2
+}
+# The folders may be relative to the current one; CMake gets them absolute.
+prefix="$(cd "$1" && pwd)"
+mkdir -p "$2"
+out="$(cd "$2" && pwd)"
 shift 2
 
 log="$out/build.log"
@@ -27,7 +33,9 @@ if ! { cmake -S "$here" -B "$out/build" -G "${CMAKE_GENERATOR:-Ninja}" -DCMAKE_P
   echo "run.sh: the example build failed; the whole log is $log" >&2
   exit 1
 fi
-grep -E 'defined exactly once|own inbranch clones|its loops call' "$log" | sed 's/^-- /  /'
+# The build's checks, and what it left out and why.
+grep -E 'defined exactly once|own inbranch clones|its loops call|leaves out|builds none to compare' "$log" |
+  sed 's/^-- /  /'
 
 programs="$out/build/run_programs.sh"
 [ -e "$programs" ] || programs="$out/build/Release/run_programs.sh"

@@ -11,7 +11,7 @@ build() { cmake --build "$1" --parallel 4 2>&1; }
 
 # Lines by which a build shows that it ran a rule, compiled or linked, under
 # any generator (Makefiles print "Built target" lines even when idle).
-build_work='Generating|Joining|Writing stubs|Checking the symbols|Building C|Linking|meson to capture'
+build_work='Generating|Joining|Writing stubs|Checking the|Comparing the|Compiling the|Building C|Linking|meson to capture'
 
 # expect_idle <what> <build output>: the build did nothing.
 expect_idle() {
@@ -22,7 +22,7 @@ expect_idle() {
 # and linked nothing.
 expect_rules_only() {
   echo "$2" | grep -Eq 'Generating|Joining|meson to capture' || fail "$1 reran no rule: $2"
-  if echo "$2" | grep -Eq 'Building C|Compiling C|Linking'; then fail "$1 recompiled: $2"; fi
+  if echo "$2" | grep -Eq 'Building C|Compiling C|Compiling the|Linking'; then fail "$1 recompiled: $2"; fi
 }
 
 # expect_only <what> <build output> <extended regular expression>...: the

@@ -22,11 +22,13 @@ set(_loop_tolva_sin_loop sin 64)
 set(_loop_tolva_sinf_loop sinf 64)
 set(_loop_tolva_sin_short_loop sin 3)
 set(_loop_tolva_sinf_short_loop sinf 6)
-list(GET _loop_tolva_sin_loop 1 _long)
-list(GET _loop_tolva_sin_short_loop 1 _short_sin)
-list(GET _loop_tolva_sinf_short_loop 1 _short_sinf)
-set(_loop_lengths TOLVA_LOOP_LENGTH=${_long} TOLVA_SHORT_SIN_LENGTH=${_short_sin}
-                  TOLVA_SHORT_SINF_LENGTH=${_short_sinf})
+# Each loop's length reaches its source as <LOOP>_LENGTH (TOLVA_SIN_LOOP_LENGTH).
+set(_loop_lengths "")
+foreach(_loop IN LISTS _loops)
+  list(GET _loop_${_loop} 1 _length)
+  string(TOUPPER "${_loop}_LENGTH" _macro)
+  list(APPEND _loop_lengths ${_macro}=${_length})
+endforeach()
 
 set(_compiler_gcc "")
 if(CMAKE_C_COMPILER_ID STREQUAL "GNU")

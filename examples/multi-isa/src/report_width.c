@@ -169,77 +169,54 @@ static void show_returned(const char* call, int lanes, const double* result, con
   if (!same || strcmp(isa, expected) != 0) failures++;
 }
 
-static void show_masked_dp(const char* call, masked_dp* function, masked_dp* clone, const char* expected) {
-  const int n = VECTLENDP;
-  double x[n], result[n], cloned[n];
-  int32_t active[VECTLENSP];
-  for (int lane = 0; lane < n; lane++) {
-    x[lane] = lane;
-    cloned[lane] = -1;
+/* show_masked_<p>() and show_masked_sincos_<p>() of one precision: a masked
+ * call and gcc's clone (or NULL) on the lanes 0, 1, ... with every other lane
+ * active, what they returned or stored shown as doubles, which hold every
+ * float exactly. */
+#define SHOW_MASKED_CALLS(p, real, lanes, load, store, mask)                                                     \
+  static void show_masked_##p(const char* call, masked_##p* function, masked_##p* clone, const char* expected) { \
+    const int n = lanes;                                                                                         \
+    real x[n], result[n], cloned[n];                                                                             \
+    double result_wide[n], cloned_wide[n];                                                                       \
+    int32_t active[VECTLENSP];                                                                                   \
+    for (int lane = 0; lane < n; lane++) {                                                                       \
+      x[lane] = (real)lane;                                                                                      \
+      cloned[lane] = -1;                                                                                         \
+    }                                                                                                            \
+    active_lanes(active, n);                                                                                     \
+    store(result, function(load(x), mask(active)));                                                              \
+    if (clone != NULL) store(cloned, clone(load(x), mask(active)));                                              \
+    for (int lane = 0; lane < n; lane++) {                                                                       \
+      result_wide[lane] = result[lane];                                                                          \
+      cloned_wide[lane] = cloned[lane];                                                                          \
+    }                                                                                                            \
+    show_returned(call, n, result_wide, clone != NULL ? cloned_wide : NULL, expected);                           \
+  }                                                                                                              \
+                                                                                                                 \
+  static void show_masked_sincos_##p(const char* call, masked_sincos_##p* function, masked_sincos_##p* clone,    \
+                                     const char* expected) {                                                     \
+    const int n = lanes;                                                                                         \
+    real x[n], s[n], c[n], clone_s[n], clone_c[n];                                                               \
+    double s_wide[n], c_wide[n], clone_s_wide[n], clone_c_wide[n];                                               \
+    int32_t active[VECTLENSP];                                                                                   \
+    for (int lane = 0; lane < n; lane++) {                                                                       \
+      x[lane] = (real)lane;                                                                                      \
+      s[lane] = c[lane] = clone_s[lane] = clone_c[lane] = -1;                                                    \
+    }                                                                                                            \
+    active_lanes(active, n);                                                                                     \
+    function(load(x), s, c, mask(active));                                                                       \
+    if (clone != NULL) clone(load(x), clone_s, clone_c, mask(active));                                           \
+    for (int lane = 0; lane < n; lane++) {                                                                       \
+      s_wide[lane] = s[lane];                                                                                    \
+      c_wide[lane] = c[lane];                                                                                    \
+      clone_s_wide[lane] = clone_s[lane];                                                                        \
+      clone_c_wide[lane] = clone_c[lane];                                                                        \
+    }                                                                                                            \
+    show_stores(call, n, s_wide, c_wide, clone != NULL ? clone_s_wide : NULL, clone_c_wide, expected);           \
   }
-  active_lanes(active, n);
-  const vdouble a0 = vload_vd_p(x);
-  vstoreu_v_p_vd(result, function(a0, vcast_vo64_p(active)));
-  if (clone != NULL) vstoreu_v_p_vd(cloned, clone(a0, vcast_vo64_p(active)));
-  show_returned(call, n, result, clone != NULL ? cloned : NULL, expected);
-}
 
-static void show_masked_sp(const char* call, masked_sp* function, masked_sp* clone, const char* expected) {
-  const int n = VECTLENSP;
-  float x[n], result[n], cloned[n];
-  double result_dp[n], cloned_dp[n];
-  int32_t active[VECTLENSP];
-  for (int lane = 0; lane < n; lane++) {
-    x[lane] = (float)lane;
-    cloned[lane] = -1;
-  }
-  active_lanes(active, n);
-  const vfloat a0 = vload_vf_p(x);
-  vstoreu_v_p_vf(result, function(a0, vcast_vo32_p(active)));
-  if (clone != NULL) vstoreu_v_p_vf(cloned, clone(a0, vcast_vo32_p(active)));
-  for (int lane = 0; lane < n; lane++) {
-    result_dp[lane] = result[lane];
-    cloned_dp[lane] = cloned[lane];
-  }
-  show_returned(call, n, result_dp, clone != NULL ? cloned_dp : NULL, expected);
-}
-
-static void show_masked_sincos_dp(const char* call, masked_sincos_dp* function, masked_sincos_dp* clone,
-                                  const char* expected) {
-  const int n = VECTLENDP;
-  double x[n], s[n], c[n], clone_s[n], clone_c[n];
-  int32_t active[VECTLENSP];
-  for (int lane = 0; lane < n; lane++) {
-    x[lane] = lane;
-    s[lane] = c[lane] = clone_s[lane] = clone_c[lane] = -1;
-  }
-  active_lanes(active, n);
-  function(vload_vd_p(x), s, c, vcast_vo64_p(active));
-  if (clone != NULL) clone(vload_vd_p(x), clone_s, clone_c, vcast_vo64_p(active));
-  show_stores(call, n, s, c, clone != NULL ? clone_s : NULL, clone_c, expected);
-}
-
-static void show_masked_sincos_sp(const char* call, masked_sincos_sp* function, masked_sincos_sp* clone,
-                                  const char* expected) {
-  const int n = VECTLENSP;
-  float x[n], s[n], c[n], clone_s[n], clone_c[n];
-  double s_dp[n], c_dp[n], clone_s_dp[n], clone_c_dp[n];
-  int32_t active[VECTLENSP];
-  for (int lane = 0; lane < n; lane++) {
-    x[lane] = (float)lane;
-    s[lane] = c[lane] = clone_s[lane] = clone_c[lane] = -1;
-  }
-  active_lanes(active, n);
-  function(vload_vf_p(x), s, c, vcast_vo32_p(active));
-  if (clone != NULL) clone(vload_vf_p(x), clone_s, clone_c, vcast_vo32_p(active));
-  for (int lane = 0; lane < n; lane++) {
-    s_dp[lane] = s[lane];
-    c_dp[lane] = c[lane];
-    clone_s_dp[lane] = clone_s[lane];
-    clone_c_dp[lane] = clone_c[lane];
-  }
-  show_stores(call, n, s_dp, c_dp, clone != NULL ? clone_s_dp : NULL, clone_c_dp, expected);
-}
+SHOW_MASKED_CALLS(dp, double, VECTLENDP, vload_vd_p, vstoreu_v_p_vd, vcast_vo64_p)
+SHOW_MASKED_CALLS(sp, float, VECTLENSP, vload_vf_p, vstoreu_v_p_vf, vcast_vo32_p)
 
 /* The masked calls, beside gcc's clones. */
 static void show_masked_calls(const char* isa) {

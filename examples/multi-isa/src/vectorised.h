@@ -1,6 +1,6 @@
 /* The loops of vectorised_loop.c, which a vectorising compiler turns into
  * calls of the library's vector-ABI functions. Their lengths are the build's
- * (TOLVA_LOOP_LENGTH, TOLVA_SHORT_SIN_LENGTH, TOLVA_SHORT_SINF_LENGTH). */
+ * (<LOOP>_LENGTH: TOLVA_SIN_LOOP_LENGTH, ...). */
 #ifndef TOLVA_EXAMPLE_VECTORISED_H
 #define TOLVA_EXAMPLE_VECTORISED_H
 

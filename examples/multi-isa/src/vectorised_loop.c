@@ -8,17 +8,17 @@
 #include "vectorised.h"
 
 void tolva_sin_loop(const double* restrict x, double* restrict y) {
-  for (int i = 0; i < TOLVA_LOOP_LENGTH; i++) y[i] = sin(x[i]);
+  for (int i = 0; i < TOLVA_SIN_LOOP_LENGTH; i++) y[i] = sin(x[i]);
 }
 
 void tolva_sinf_loop(const float* restrict x, float* restrict y) {
-  for (int i = 0; i < TOLVA_LOOP_LENGTH; i++) y[i] = sinf(x[i]);
+  for (int i = 0; i < TOLVA_SINF_LOOP_LENGTH; i++) y[i] = sinf(x[i]);
 }
 
 void tolva_sin_short_loop(const double* restrict x, double* restrict y) {
-  for (int i = 0; i < TOLVA_SHORT_SIN_LENGTH; i++) y[i] = sin(x[i]);
+  for (int i = 0; i < TOLVA_SIN_SHORT_LOOP_LENGTH; i++) y[i] = sin(x[i]);
 }
 
 void tolva_sinf_short_loop(const float* restrict x, float* restrict y) {
-  for (int i = 0; i < TOLVA_SHORT_SINF_LENGTH; i++) y[i] = sinf(x[i]);
+  for (int i = 0; i < TOLVA_SINF_SHORT_LOOP_LENGTH; i++) y[i] = sinf(x[i]);
 }

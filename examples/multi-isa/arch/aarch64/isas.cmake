@@ -42,11 +42,12 @@ set(TOLVA_VECTOR_ABI_ISAS advsimd64 advsimd sve)
 
 # The clients that vectorising compilers make of the library: loops of sin()
 # and sinf() compiled with an ISA's flags by gcc, which vectorises the calls
-# through the loops' declare simd declarations, or by clang, which does
-# through its table of vector functions (-fveclib=libmvec). Each line: the
-# compiler, the ISA whose flags it gets, and the vector-ABI letters whose
-# functions the loops call, from the widest vectors to the narrowest (a loop
-# takes the widest that fit in what is left of it; scalar calls do the rest).
+# through the library's declarations header (tolva_simd.h), or by clang,
+# which does through its table of vector functions (-fveclib=libmvec). Each
+# line: the compiler, the ISA whose flags it gets, and the vector-ABI letters
+# whose functions the loops call, from the widest vectors to the narrowest (a
+# loop takes the widest that fit in what is left of it; scalar calls do the
+# rest).
 # gcc calls the Advanced SIMD functions of both widths; clang's table has no
 # AArch64 functions, so its loops call the scalar ones.
 set(TOLVA_VECTORISED_CLIENTS gcc_advsimd clang_advsimd)

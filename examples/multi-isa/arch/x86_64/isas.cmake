@@ -37,11 +37,12 @@ set(TOLVA_VECTOR_ABI_ISAS sse2 avx avx2 avx512f)
 
 # The clients that vectorising compilers make of the library: loops of sin()
 # and sinf() compiled with an ISA's flags by gcc, which vectorises the calls
-# through the loops' declare simd declarations, or by clang, which does
-# through its table of vector functions (-fveclib=libmvec). Each line: the
-# compiler, the ISA whose flags it gets, and the vector-ABI letters whose
-# functions the loops call, from the widest vectors to the narrowest (a loop
-# takes the widest that fit in what is left of it; scalar calls do the rest).
+# through the library's declarations header (tolva_simd.h), or by clang,
+# which does through its table of vector functions (-fveclib=libmvec). Each
+# line: the compiler, the ISA whose flags it gets, and the vector-ABI letters
+# whose functions the loops call, from the widest vectors to the narrowest (a
+# loop takes the widest that fit in what is left of it; scalar calls do the
+# rest).
 # clang's code for -mavx calls the AVX2 functions (d), so it does not run on
 # a CPU with AVX alone.
 set(TOLVA_VECTORISED_CLIENTS gcc_sse2 gcc_avx gcc_avx2 gcc_avx512f clang_sse2 clang_avx)
