@@ -84,20 +84,48 @@ void emitWrapper(Output& out, const Prototype& form, const PrecisionTexts& texts
 
 // The alias of a one-parameter function is declared without the mask
 // parameter; those of more parameters list it.
-void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
+void emitAlias(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names,
+               const std::string& target) {
   std::string params = parameterList(
       form, [&](Operand operand) { return spell(operand, texts); }, false);
   if (form.arity > 1) params += ", vopmask";
   out.print("EXPORT CONST %s %s(%s) __attribute__((weak, alias(\"%s\")));\n", spell(form.result, texts).c_str(),
-            names.maskedFinite.c_str(), params.c_str(), names.unmasked.c_str());
+            names.maskedFinite.c_str(), params.c_str(), target.c_str());
 }
+
+// The C text of a masked wrapper that stores the results of the active lanes
+// only, for a shape whose function stores results through pointers.
+struct StoringWrapper {
+  std::string signature;  // the wrapper's return type, name and parameters
+  std::string buffers;    // the arrays that the unmasked function stores every lane into
+  std::string call;       // the call of the unmasked function
+  std::string stores;     // what an active lane i copies into the caller's arrays
+  bool returnsResult;     // the wrapper returns the call's result r
+};
 
 // A function that stores its results through pointers stores every lane; its
 // masked variant stores the results of the active lanes only, each at its
-// lane's own place (the pointers advance by one element per lane), and
-// leaves the places of the other lanes alone, as a caller of the vector ABI
-// expects. The scalable ISA has masked stores of its own and only forwards.
-void emitLaneByLaneBlock(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
+// lane's own place, and leaves the places of the other lanes alone, as a
+// caller of the vector ABI expects: those places may lie past the end of the
+// caller's array. The scalable ISA has masked stores of its own and only
+// forwards, in the line that follows this block.
+void emitLaneByLaneStores(Output& out, const PrecisionTexts& texts, const StoringWrapper& wrapper) {
+  out.print("#ifndef ENABLE_SVE\n");
+  out.print("EXPORT %s {\n", wrapper.signature.c_str());
+  out.print("  %s;\n", wrapper.buffers.c_str());
+  out.print("  int32_t mbuf[VECTLENSP];\n");
+  out.print("  %s;\n", wrapper.call.c_str());
+  out.print("  vstoreu_v_p_vi2(mbuf, vcast_vi2_vm(%s(m, vcast_vm_i_i(-1, -1))));\n", texts.maskAnd);
+  out.print("  for(int i=0;i<%s;i++) {\n", texts.laneCount);
+  out.print("    if (mbuf[%s]) %s\n", texts.maskEntry, wrapper.stores.c_str());
+  out.print("  }\n");
+  if (wrapper.returnsResult) out.print("  return r;\n");
+  out.print("}\n");
+  out.print("#else /* ENABLE_SVE */\n");
+}
+
+// The sincos shape: two result arrays, no result of its own.
+void emitSincosBlock(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
   const char* masked = names.masked.c_str();
   const char* unmasked = names.unmasked.c_str();
   // The pointers declared as C declares them, the star with the name.
@@ -107,19 +135,25 @@ void emitLaneByLaneBlock(Output& out, const Prototype& form, const PrecisionText
     parameter += name;
     return parameter;
   });
-  out.print("#ifndef ENABLE_SVE\n");
-  out.print("EXPORT void %s(%s, vopmask m) {\n", masked, params.c_str());
-  out.print("  %s s[%s], c[%s];\n", texts.element, texts.laneCount, texts.laneCount);
-  out.print("  int32_t mbuf[VECTLENSP];\n");
-  out.print("  %s(a0, s, c);\n", unmasked);
-  out.print("  vstoreu_v_p_vi2(mbuf, vcast_vi2_vm(%s(m, vcast_vm_i_i(-1, -1))));\n", texts.maskAnd);
-  out.print("  for(int i=0;i<%s;i++) {\n", texts.laneCount);
-  out.print("    if (mbuf[%s]) { a1[i] = s[i]; a2[i] = c[i]; }\n", texts.maskEntry);
-  out.print("  }\n");
-  out.print("}\n");
-  out.print("#else /* ENABLE_SVE */\n");
+  const std::string signature = "void " + names.masked + "(" + params + ", vopmask m)";
+  const std::string buffers = std::string(texts.element) + " s[" + texts.laneCount + "], c[" + texts.laneCount + "]";
+  emitLaneByLaneStores(out, texts,
+                       {signature, buffers, names.unmasked + "(a0, s, c)", "{ a1[i] = s[i]; a2[i] = c[i]; }", false});
   out.print("EXPORT void %s(%s, vopmask m) {   return %s(%s); }\n", masked, params.c_str(), unmasked,
             argumentList(form).c_str());
+  out.print("#endif/* ENABLE_SVE */\n");
+}
+
+// The modf shape: one result array beside the returned result. The storing
+// wrapper writes memory, so it is not CONST.
+void emitModfBlock(Output& out, const Prototype& form, const PrecisionTexts& texts, const RowNames& names) {
+  const auto spelt = [&](Operand operand) { return spell(operand, texts); };
+  const std::string vector = texts.vector;
+  const std::string signature = vector + " " + names.masked + "(" + parameterList(form, spelt, true) + ", vopmask m)";
+  const std::string buffers = std::string(texts.element) + " p[" + texts.laneCount + "]";
+  emitLaneByLaneStores(out, texts,
+                       {signature, buffers, vector + " r = " + names.unmasked + "(a0, p)", "a1[i] = p[i];", true});
+  emitWrapper(out, form, texts, names);
   out.print("#endif/* ENABLE_SVE */\n");
 }
 
@@ -129,11 +163,17 @@ void emitRow(Output& out, const MaskedBuild& build, const funcSpec& row) {
   const PrecisionTexts& texts = precisionTexts[build.precision];
   const RowNames names = rowNames(build, row);
   if (form.result == Operand::nothing) {
-    emitLaneByLaneBlock(out, form, texts, names);
+    emitSincosBlock(out, form, texts, names);
     return;
   }
-  emitWrapper(out, form, texts, names);
-  if (shapeOf(row)->maskedFiniteAlias) emitAlias(out, form, texts, names);
+  // The finite name of a shape that stores through a pointer aliases the
+  // masked wrapper, so that it too leaves the inactive lanes' places alone.
+  const bool stores = form.uses(Operand::elementPointer);
+  if (stores)
+    emitModfBlock(out, form, texts, names);
+  else
+    emitWrapper(out, form, texts, names);
+  if (shapeOf(row)->maskedFiniteAlias) emitAlias(out, form, texts, names, stores ? names.masked : names.unmasked);
 }
 
 // Arguments after the third are ignored.
