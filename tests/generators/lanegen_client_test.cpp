@@ -1,9 +1,10 @@
 // The masked wrappers in a real build: a C compiler compiles them with the
 // flags of a vector-ABI build, in a source laid out like the library's, with
 // the unmasked functions defined through the rename header; the object
-// defines every wrapper and alias, and a program calls the sincos-shape
-// wrappers with every mask. For SSE2 (b) and AVX2 (d) natively, and for
-// Advanced SIMD (n) under qemu.
+// defines every wrapper and alias, and a program calls the wrappers of the
+// shapes that store through pointers, and the finite-math aliases of those,
+// with every mask. For SSE2 (b), AVX2 (d) and AVX-512F (e) natively, where
+// the CPU runs them, and for Advanced SIMD (n) under qemu.
 
 #include <map>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "masked_names.h"
+#include "shapes.h"
 #include "vector_abi_library.h"
 
 namespace tolva::test {
@@ -26,6 +28,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.build.isa; }
 const Case cases[] = {
     {x86Target, {"sse2", "b", "2", "4", "-msse2"}},
     {x86Target, {"avx2", "d", "4", "8", "-mavx2", "avx2"}},
+    {x86Target, {"avx512f", "e", "8", "16", "-mavx512f", "avx512f"}},
     {aarch64Target, {"advsimd", "n", "2", "4", "-march=armv8-a"}},
 };
 
@@ -40,17 +43,26 @@ std::map<std::string, std::string> symbolTypes(const std::filesystem::path& obje
   return types;
 }
 
-// CHECK_DP(name) and CHECK_SP(name) for the masked wrapper of every
-// sincos-shape row.
-std::string maskedSincosList(const VectorAbiBuild& build) {
+// CHECK_<SINCOS|MODF>_<DP|SP>(function, wrapper) for the masked wrapper of
+// every row of a shape that stores through pointers, and for the finite-math
+// alias of each such wrapper, which must keep the same promise.
+std::string maskedStoresList(const VectorAbiBuild& build) {
   const PerPrecision<VectorAbiTarget> targets{{build.letter, build.widthDP}, {build.letter, build.widthSP}};
-  const PerPrecision<std::string> macro{"CHECK_DP", "CHECK_SP"};
+  const PerPrecision<std::string> precisionMark{"_DP(", "_SP("};
   std::string list;
-  for (Precision precision : bothPrecisions)
-    for (const funcSpec& row : catalogueRows())
-      if (row.funcType == funcTypeSincos && hasVectorAbiName(row, precision))
-        list += macro[precision] + "(" + vectorAbiName(VectorAbiVariant::masked, targets[precision], row, precision) +
-                ")\n";
+  for (Precision precision : bothPrecisions) {
+    for (const funcSpec& row : catalogueRows()) {
+      if (row.funcType != funcTypeSincos && row.funcType != funcTypeModf) continue;
+      if (!hasVectorAbiName(row, precision)) continue;
+      const std::string macro =
+          std::string(row.funcType == funcTypeSincos ? "CHECK_SINCOS" : "CHECK_MODF") + precisionMark[precision];
+      const std::string wrapper = vectorAbiName(VectorAbiVariant::masked, targets[precision], row, precision);
+      list += macro + wrapper + ", " + wrapper + ")\n";
+      if (shapeOf(row)->maskedFiniteAlias)
+        list += macro + vectorAbiName(VectorAbiVariant::maskedFinite, targets[precision], row, precision) + ", " +
+                wrapper + ")\n";
+    }
+  }
   return list;
 }
 
@@ -86,15 +98,17 @@ TEST_P(MaskedClient, ObjectDefinesEveryWrapperAndWeakAlias) {
   }
 }
 
-TEST_P(MaskedClient, SincosWrappersStoreEachActiveLaneAtItsOwnPlaceAndNoOther) {
+// Over an unmasked function that stores every lane.
+TEST_P(MaskedClient, StoringWrappersAndTheirAliasesWriteEachActiveLaneAtItsOwnPlaceAndNoOther) {
   const Case& c = GetParam();
-  if (!cpuRuns(c.build.cpuFeature)) GTEST_SKIP() << "this CPU does not run " << c.build.isa << " code";
-  writeFile(dir_ / "masked_sincos.inc", maskedSincosList(c.build));
-  const std::string program = (dir_ / "masked_sincos_check").string();
+  if (!cpuRuns(c.build.cpuFeature))
+    GTEST_SKIP() << "this CPU does not run " << c.build.isa << " code; the build was checked";
+  writeFile(dir_ / "masked_stores.inc", maskedStoresList(c.build));
+  const std::string program = (dir_ / "masked_stores_check").string();
   const ProcessResult linked =
       shell(linker(target_) + " -std=gnu11 -Wall -Wextra -Werror " + c.build.flags + " " + laneCounts(c.build) + " -I" +
             shellQuote(dir_.path().string()) + " -I" + shellQuote(clientSources.string()) + " " +
-            shellQuote((clientSources / "masked_sincos_check.c").string()) + " " + shellQuote(object().string()) +
+            shellQuote((clientSources / "masked_stores_check.c").string()) + " " + shellQuote(object().string()) +
             " -o " + shellQuote(program) + " 2>&1");
   ASSERT_EQ(linked.status, 0) << linked.out;
   const ProcessResult checked = runOn(target_, program);
