@@ -1,8 +1,10 @@
 #include "widths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace tolva {
 
@@ -24,6 +26,14 @@ bool isScalableIsa(std::string_view isa) { return isa == "sve"; }
 
 std::string_view widthInNames(std::string_view isa, std::string_view width) {
   return isScalableIsa(isa) ? std::string_view("x") : width;
+}
+
+std::optional<int> readLaneCount(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 64 || (value & (value - 1)) != 0)
+    return std::nullopt;
+  return value;
 }
 
 }  // namespace tolva

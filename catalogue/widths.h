@@ -3,10 +3,11 @@
 // The width arguments of the generators, read in one place: as numbers
 // (the dispatcher table and the aliases print them), as text (the other
 // generators copy them into names), with a sign that selects the precision
-// (the tools that write one precision per run), and as the "x" of the
-// scalable ISA.
+// (the tools that write one precision per run), as the "x" of the scalable
+// ISA, and as the lane counts of the builds whose forms compilers call.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "precision.h"
@@ -39,5 +40,11 @@ struct SignedWidth {
 // ISA, otherwise the width text exactly as given, never re-formatted ("08"
 // stays "08").
 [[nodiscard]] std::string_view widthInNames(std::string_view isa, std::string_view width);
+
+// Reads the width of a vector-ABI build whose forms a compiler derives from
+// its clauses: plain decimal digits, and a number of lanes that a vector can
+// have, a power of two from 1 to 64. Any other text gives nothing, since
+// a compiler's clones could never match it.
+[[nodiscard]] std::optional<int> readLaneCount(std::string_view text);
 
 }  // namespace tolva

@@ -12,12 +12,10 @@
 // the builds, unlike the table, are the library's to choose.
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "generator.h"
@@ -26,6 +24,7 @@
 #include "shapes.h"
 #include "simd_clones.h"
 #include "vabi_names.h"
+#include "widths.h"
 
 namespace tolva {
 namespace {
@@ -55,14 +54,6 @@ struct Section {
         builds, [&](const Build& build) { return build.isa == clone.isa && build.width[precision] == clone.lanes; });
   }
 };
-
-std::optional<int> readLaneCount(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 64 || (value & (value - 1)) != 0)
-    return std::nullopt;
-  return value;
-}
 
 std::vector<Build> buildsFrom(Arguments args) {
   std::vector<Build> builds;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tolva {
@@ -49,6 +50,28 @@ TEST(Widths, SignSelectsThePrecision) {
     EXPECT_EQ(width.magnitude, c.magnitude);
     EXPECT_EQ(width.lengthText, c.lengthText);
   }
+}
+
+// The builds' widths that compilers derive clones of: whole texts of digits
+// that make a power of two a vector can have.
+TEST(Widths, LaneCountsArePowersOfTwoUpTo64InPlainDigits) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"1", 1},
+      {"2", 2},
+      {"64", 64},
+      {"08", 8},
+      {"0", std::nullopt},
+      {"3", std::nullopt},
+      {"128", std::nullopt},
+      {"-2", std::nullopt},
+      {"+2", std::nullopt},
+      {" 2", std::nullopt},
+      {"2 ", std::nullopt},
+      {"2x", std::nullopt},
+      {"", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& [text, lanes] : cases) EXPECT_EQ(readLaneCount(text), lanes) << text;
 }
 
 TEST(Widths, OnlyTheExactNameSveHasNoFixedLength) {
