@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "math_library.h"
 #include "table_row.h"
@@ -101,6 +102,20 @@ TEST(MathLibraryFunctions, AreRowsOfTheTable) {
   EXPECT_EQ(mathLibraryFunction("sincospi"), nullptr);
   EXPECT_TRUE(mathLibraryFunction("fabs")->expandedInLine);
   EXPECT_FALSE(mathLibraryFunction("cbrt")->expandedInLine);
+}
+
+// The rows whose names C's <math.h> does not have. Any other row is a C
+// function, and must be in the math library's list to be declared for loops
+// of it: a row added without that entry would be left out without a word.
+TEST(MathLibraryFunctions, ListEveryRowButTheLibrarysOwn) {
+  const std::set<std::string_view> notInMathH = {
+      "expfrexp", "frfrexp",             // frexp's two results, one function each
+      "fastsin",  "fastcos", "fastpow",  // faster, far less accurate forms of C's
+      "sincospi",                        // sinpi and cospi at once, which C does not have
+      "getInt",   "getPtr",              // the library's own, of int arguments: no math
+  };
+  for (const funcSpec& r : catalogueRows())
+    EXPECT_NE(mathLibraryFunction(r.name) != nullptr, notInMathH.contains(r.name)) << r.name;
 }
 
 }  // namespace
