@@ -10,11 +10,20 @@
 
 namespace tolva {
 
+// A release of glibc.
+struct GlibcRelease {
+  int major;
+  int minor;
+};
+
 struct MathLibraryFunction {
   std::string_view name;  // of the double-precision function; "f" follows in single precision
   // Compilers expand its calls in line, an instruction or two, and never call
   // a vector variant of it.
   bool expandedInLine;
+  // For a function that older C libraries lack, the first glibc release that
+  // has it (in both precisions); {0, 0} for one that every C library has.
+  GlibcRelease inGlibcSince = {0, 0};
 };
 
 // clang-format off
@@ -23,12 +32,13 @@ inline constexpr MathLibraryFunction mathLibraryFunctions[] = {
   {"acos", false},   {"atan", false},      {"atan2", false},    {"log", false},       {"cbrt", false},
   {"exp", false},    {"pow", false},       {"sinh", false},     {"cosh", false},      {"tanh", false},
   {"asinh", false},  {"acosh", false},     {"atanh", false},    {"exp2", false},      {"exp10", false},
-  {"expm1", false},  {"log10", false},     {"log2", false},     {"log1p", false},     {"sinpi", false},
-  {"cospi", false},  {"ldexp", false},     {"ilogb", false},    {"fma", true},        {"sqrt", true},
-  {"hypot", false},  {"fabs", true},       {"copysign", true},  {"fmax", true},       {"fmin", true},
-  {"fdim", false},   {"trunc", true},      {"floor", true},     {"ceil", true},       {"round", true},
-  {"rint", true},    {"nextafter", false}, {"fmod", false},     {"remainder", false}, {"modf", false},
-  {"lgamma", false}, {"tgamma", false},    {"erf", false},      {"erfc", false},
+  {"expm1", false},  {"log10", false},     {"log2", false},     {"log1p", false},
+  {"sinpi", false, {2, 41}},               {"cospi", false, {2, 41}},
+  {"ldexp", false},  {"ilogb", false},     {"fma", true},       {"sqrt", true},       {"hypot", false},
+  {"fabs", true},    {"copysign", true},   {"fmax", true},      {"fmin", true},       {"fdim", false},
+  {"trunc", true},   {"floor", true},      {"ceil", true},      {"round", true},      {"rint", true},
+  {"nextafter", false}, {"fmod", false},   {"remainder", false}, {"modf", false},     {"lgamma", false},
+  {"tgamma", false}, {"erf", false},       {"erfc", false},
 };
 // clang-format on
 

@@ -12,6 +12,7 @@
 // the builds, unlike the table, are the library's to choose.
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -144,6 +145,28 @@ std::string cName(const funcSpec& row, Precision precision) {
   return std::string(row.name).append(floatMark[precision]);
 }
 
+// A vectorised loop calls the scalar function for the iterations that no
+// vector call serves, so a function that older C libraries lack is declared
+// only where the C library has it: a loop of it would not link elsewhere.
+// Where the header cannot tell (another C library, or a scalar form of the
+// user's own), the user says so by a macro of the function's name, which
+// stands for both precisions.
+std::string cLibraryMacro(const funcSpec& row) {
+  std::string macro = "TOLVA_SIMD_HAVE_";
+  for (const char* c = row.name; *c != '\0'; ++c)
+    macro += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  return macro;
+}
+
+void emitCLibraryCondition(Output& out, const funcSpec& row, Precision precision, GlibcRelease since) {
+  const std::string macro = cLibraryMacro(row);
+  out.print("/* %s: declared where the C library has it, glibc %d.%d and later, or %s is defined */\n",
+            cName(row, precision).c_str(), since.major, since.minor, macro.c_str());
+  out.print(
+      "#if defined(%s) || (defined(__GLIBC__) && (__GLIBC__ > %d || (__GLIBC__ == %d && __GLIBC_MINOR__ >= %d)))\n",
+      macro.c_str(), since.major, since.major, since.minor);
+}
+
 // The clause set chosen for a function, or why none serves.
 struct Clauses {
   std::optional<int> simdlen;
@@ -220,12 +243,16 @@ void emitDeclaration(Output& out, const Section& section, const funcSpec& row, P
       clauses.simdlen ? std::string(" simdlen(").append(std::to_string(*clauses.simdlen)).append(")") : std::string();
   const std::string linear = linearClause(form);
   const bool storesThroughPointers = !linear.empty();
+  const GlibcRelease since = mathLibraryFunction(row.name)->inGlibcSince;
+  const bool inRecentCLibraries = since.major != 0;
+  if (inRecentCLibraries) emitCLibraryCondition(out, row, precision, since);
   if (storesThroughPointers) out.print("#ifdef %s\n", scalarEpilogues);
   // The library defines the masked forms beside the unmasked ones.
   for (const char* branch : {"notinbranch", "inbranch"})
     out.print("#pragma omp declare simd %s%s%s\n", branch, simdlen.c_str(), linear.c_str());
   out.print("%s %s(%s);\n", spell(form.result, precision).c_str(), name.c_str(), parametersOf(form, precision).c_str());
   if (storesThroughPointers) out.print("#endif\n");
+  if (inRecentCLibraries) out.print("#endif\n");
 }
 
 // Code compiled for the architecture, and for none of its ISAs beyond the

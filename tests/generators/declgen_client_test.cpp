@@ -89,23 +89,24 @@ bool needsOmpSimd(const funcSpec& row) {
   return form.uses(Operand::elementPointer) || unknownToGcc.contains(row.name);
 }
 
-// CHECK_<DP|SP>_<funcType>(name, PLAIN or SIMD), for a compile to which the
-// header declares the function.
+// CHECK_<DP|SP>_<funcType>(name, PLAIN or SIMD), for a function that a
+// compile sees declared.
 std::string checkOf(const funcSpec& row, Precision precision, const std::string& name) {
-  const std::string check = std::string(precision == Precision::dp ? "CHECK_DP_" : "CHECK_SP_") +
-                            std::to_string(row.funcType) + "(" + name + (needsOmpSimd(row) ? ", SIMD" : ", PLAIN") +
-                            ")\n";
-  const bool storesThroughPointers = shapeOf(row)->vectorAbi->uses(Operand::elementPointer);
-  return storesThroughPointers ? "#ifdef TOLVA_SIMD_SCALAR_EPILOGUES\n" + check + "#endif\n" : check;
+  return std::string(precision == Precision::dp ? "CHECK_DP_" : "CHECK_SP_") + std::to_string(row.funcType) + "(" +
+         name + (needsOmpSimd(row) ? ", SIMD" : ", PLAIN") + ")\n";
 }
 
-// The C functions the header declares, each with its row and precision.
-std::string loopList(const std::string& header, Names& declared) {
+// The C functions that the header declares to a compile, as its preprocessor
+// leaves them (each right after its directives), with the check of each.
+std::string loopList(const std::string& preprocessed, Names& declared) {
   static const std::regex declaration(R"(^(?:double|float|int|void) (\w+)\()");
   std::string list;
-  for (const std::string& line : splitLines(header)) {
+  bool afterDirective = false;
+  for (const std::string& line : splitLines(preprocessed)) {
     std::smatch match;
-    if (!std::regex_search(line, match, declaration)) continue;
+    const bool declares = afterDirective && std::regex_search(line, match, declaration);
+    afterDirective = line.starts_with("#pragma omp declare simd");
+    if (!declares) continue;
     const std::string name = match[1];
     declared.insert(name);
     for (Precision precision : bothPrecisions)
@@ -139,9 +140,7 @@ class DeclaredLoops : public ::testing::TestWithParam<Library> {
 
   // The header and the library, made once a test knows that it runs.
   void prepare() {
-    header_ = generatedText("declgen", declgenArguments(GetParam()));
-    writeFile(dir_ / "tolva_simd.h", header_);
-    writeFile(dir_ / "loops.inc", loopList(header_, declared_));
+    writeFile(dir_ / "tolva_simd.h", generatedText("declgen", declgenArguments(GetParam())));
     std::string objects;
     for (const VectorAbiBuild& build : GetParam().builds) {
       const ProcessResult compiled = compileVectorAbiBuild(target_, build, dir_.path());
@@ -156,47 +155,69 @@ class DeclaredLoops : public ::testing::TestWithParam<Library> {
 
   [[nodiscard]] std::filesystem::path archive() const { return dir_ / "libtolva.a"; }
 
-  // Compiles the loops with the caller's flags and links them with the
-  // library, before the C library's math, whose own vector functions have
-  // some of the same names; returns the vector-ABI functions they call.
-  Names buildLoops(const Caller& caller, const std::string& lengths, const std::string& epilogues) {
+  // Compiles loops of every function that the header declares to the
+  // caller's flags and the macros, and links them as a user does: with the
+  // library before the C library's math, whose own vector functions have
+  // some of the same names, and with the sources of scalar functions the
+  // user provides. Returns the vector-ABI functions they call, and tells
+  // which functions the compile saw declared.
+  Names buildLoops(const Caller& caller, const std::string& lengths, const std::string& macros, Names& declared,
+                   const std::string& ownScalarSources = "") {
+    const std::string compile = target_.compiler + " -std=gnu11 " + vectoriserFlags + " " + caller.flags + " " + macros;
+    const ProcessResult preprocessed =
+        shell(compile + " -E -P " + shellQuote((dir_ / "tolva_simd.h").string()) + " 2>&1");
+    EXPECT_EQ(preprocessed.status, 0) << preprocessed.out;
+    writeFile(dir_ / "loops.inc", loopList(preprocessed.out, declared));
     const std::filesystem::path loops = dir_ / "loops.o";
     const ProcessResult compiled =
-        shell(target_.compiler + " -std=gnu11 -Wall -Wextra -Werror " + vectoriserFlags + " " + caller.flags + " " +
-              epilogues + " '-DLOOP_LENGTHS(check)=" + lengths + "' -I" + shellQuote(dir_.path().string()) + " -I" +
-              shellQuote(clientSources.string()) + " -c " + shellQuote((clientSources / "loops_check.c").string()) +
-              " -o " + shellQuote(loops.string()) + " 2>&1");
+        shell(compile + " -Wall -Wextra -Werror '-DLOOP_LENGTHS(check)=" + lengths + "' -I" +
+              shellQuote(dir_.path().string()) + " -I" + shellQuote(clientSources.string()) + " -c " +
+              shellQuote((clientSources / "loops_check.c").string()) + " -o " + shellQuote(loops.string()) + " 2>&1");
     EXPECT_EQ(compiled.status, 0) << compiled.out;
     const ProcessResult linked =
-        shell(linker(target_) + " " + shellQuote(loops.string()) + " " +
-              shellQuote((clientSources / "scalar_stand_ins.c").string()) + " " + shellQuote(archive().string()) +
-              " -lm -o " + shellQuote(program().string()) + " 2>&1");
+        shell(linker(target_) + " " + shellQuote(loops.string()) + " " + ownScalarSources + " " +
+              shellQuote(archive().string()) + " -lm -o " + shellQuote(program().string()) + " 2>&1");
     EXPECT_EQ(linked.status, 0) << linked.out;
     return symbols("--undefined-only", loops);
+  }
+
+  // Whether the target's C library links a call of the scalar function.
+  bool cLibraryHas(const std::string& function) {
+    writeFile(dir_ / "scalar.c", "double " + function +
+                                     "(double);\nint main(void) { volatile double x = 0.5; return (int)" + function +
+                                     "(x); }\n");
+    return shell(linker(target_) + " " + shellQuote((dir_ / "scalar.c").string()) + " -lm -o " +
+                 shellQuote((dir_ / "scalar").string()) + " 2>&1")
+               .status == 0;
   }
 
   [[nodiscard]] std::filesystem::path program() const { return dir_ / "loops"; }
 
   Target target_ = GetParam().target();
   TempDir dir_;
-  std::string header_;
-  Names declared_;
   Names defined_;
 };
+
+// Loops of a length that gcc knows, and of one that it cannot see, whose
+// scalar remainder calls the C library.
+const std::string allLengths = "check(64); check(runtimeLength);";
 
 // How a build compiles the loops of functions that store through pointers
 // under gcc 12: with scalar epilogues, which it tells the header.
 const std::string scalarEpilogues = "--param vect-epilogues-nomask=0 -DTOLVA_SIMD_SCALAR_EPILOGUES";
 
+// Every function that the header declares, on the C library of the
+// target, links and runs in loops as a user builds them.
 TEST_P(DeclaredLoops, CallTheLibraryAndAreServedByIt) {
   const Library& library = GetParam();
   ASSERT_NO_FATAL_FAILURE(prepare());
-  for (const char* function : {"cbrt", "erf", "pow", "cbrtf", "sincos"})
-    EXPECT_TRUE(declared_.contains(function)) << function << " is not declared";
   for (const Caller& caller : library.callers) {
     SCOPED_TRACE("compiled with " + caller.flags);
-    const Names calls = buildLoops(caller, "check(64);", scalarEpilogues);
-    for (const std::string& function : declared_)
+    Names declared;
+    const Names calls = buildLoops(caller, allLengths, scalarEpilogues, declared);
+    for (const char* function : {"cbrt", "erf", "pow", "cbrtf", "sincos"})
+      EXPECT_TRUE(declared.contains(function)) << function << " is not declared";
+    for (const std::string& function : declared)
       EXPECT_TRUE(callsVectorVariantOf(calls, function)) << "no loop of " << function << " calls the library";
     for (const std::string& call : calls) EXPECT_TRUE(defined_.contains(call)) << call << " is not the library's";
     if (!cpuRuns(caller.cpuFeature)) continue;
@@ -205,13 +226,37 @@ TEST_P(DeclaredLoops, CallTheLibraryAndAreServedByIt) {
   }
 }
 
+// Functions that older C libraries lack are declared where the C library
+// has them, or where the user says that it does, providing scalar forms of
+// its own (the stand-ins).
+TEST_P(DeclaredLoops, FunctionsOfRecentCLibrariesAreDeclaredWhereTheScalarFormIs) {
+  const Library& library = GetParam();
+  ASSERT_NO_FATAL_FAILURE(prepare());
+  const Caller& caller = library.callers.front();
+  const bool inCLibrary = cLibraryHas("sinpi");
+  Names declared;
+  buildLoops(caller, allLengths, "", declared);
+  for (const char* function : {"sinpi", "cospi", "sinpif", "cospif"})
+    EXPECT_EQ(declared.contains(function), inCLibrary) << function;
+  Names requested;
+  const Names calls = buildLoops(caller, allLengths, "-DTOLVA_SIMD_HAVE_SINPI -DTOLVA_SIMD_HAVE_COSPI", requested,
+                                 shellQuote((clientSources / "scalar_stand_ins.c").string()));
+  for (const char* function : {"sinpi", "cospi", "sinpif", "cospif"}) {
+    EXPECT_TRUE(requested.contains(function)) << function << " is not declared on request";
+    EXPECT_TRUE(callsVectorVariantOf(calls, function)) << "no loop of " << function << " calls the library";
+  }
+  const ProcessResult checked = runOn(target_, program());
+  EXPECT_EQ(checked.status, 0) << checked.err;
+}
+
 TEST_P(DeclaredLoops, ShortLoopsAreServedInWhole) {
   const Library& library = GetParam();
   if (library.shortLoops == nullptr) GTEST_SKIP() << "the library has no forms of short vectors";
   ASSERT_NO_FATAL_FAILURE(prepare());
   for (const Caller& caller : library.callers) {
     SCOPED_TRACE("compiled with " + caller.flags);
-    for (const std::string& call : buildLoops(caller, library.shortLoops, ""))
+    Names declared;
+    for (const std::string& call : buildLoops(caller, library.shortLoops, "", declared))
       EXPECT_TRUE(defined_.contains(call)) << call << " is not the library's";
     const ProcessResult checked = runOn(target_, program());
     EXPECT_EQ(checked.status, 0) << checked.err;
@@ -229,7 +274,8 @@ TEST_P(DeclaredLoops, VectorisedEpiloguesOfPointerLoopsStoreOverTheFirstResults)
   const Caller& caller = library.epilogueCaller;
   if (!cpuRuns(caller.cpuFeature)) GTEST_SKIP() << "this CPU does not run the code of " << caller.flags;
   ASSERT_NO_FATAL_FAILURE(prepare());
-  buildLoops(caller, library.epilogueLength, "-DTOLVA_SIMD_SCALAR_EPILOGUES");
+  Names declared;
+  buildLoops(caller, library.epilogueLength, "-DTOLVA_SIMD_SCALAR_EPILOGUES", declared);
   const ProcessResult checked = runOn(target_, program());
   EXPECT_NE(checked.status, 0);
   static const std::regex wrong(R"(^(\w+), loop of \d+: result \d+ is not the library's$)");

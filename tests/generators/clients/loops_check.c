@@ -6,14 +6,19 @@
  * loop), where loop is PLAIN or, for a loop that gcc vectorises only when
  * asked, SIMD. The build defines LOOP_LENGTHS(check), a call of check for
  * each loop length of which vector calls serve every lane; each check is
- * inlined, so that gcc compiles a loop of that length. Exits with 0 when
- * every result is the library's. */
+ * inlined, so that gcc compiles a loop of that length. A length of
+ * runtimeLength is one that gcc cannot see, as in most users' loops: it
+ * keeps a scalar loop for the elements that no vector call serves, which
+ * calls the C library's function. Exits with 0 when every result is the
+ * library's. */
 #include <stdio.h>
 
 #include "stub_values.h"
 #include "tolva_simd.h"
 
 #define CAPACITY 64
+
+static __attribute__((unused)) volatile int runtimeLength = CAPACITY;
 
 /* Not every header declares a function of every shape. */
 static __attribute__((unused)) double xd[CAPACITY], yd[CAPACITY], rd[CAPACITY], sd[CAPACITY], cd[CAPACITY];
