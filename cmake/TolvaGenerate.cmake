@@ -35,8 +35,8 @@
 #
 #   tolva_generate(OUTPUT <file> TOOL <tool> ARGS <arg>... [DEPENDS <file>...] [TARGET <name>]
 #                  [OUTSIDE_BUILD_TREE])
-#     The general form: <tool> is one of the tools of the table below; a
-#     relative OUTPUT is in the current binary folder.
+#     The general form: <tool> is one of the package's tools (TolvaTools.cmake);
+#     a relative OUTPUT is in the current binary folder.
 #
 # One wrapper per kind of file, with the tools' arguments by name (each also
 # takes TARGET <name> and OUTSIDE_BUILD_TREE):
@@ -76,16 +76,13 @@ function(_tolva_tool tool counts)
 endfunction()
 
 # The package's one list of its tools (the global property TOLVA_TOOLS), read
-# by the rules, the configure-time checks and the project's own build.
-#           tool      counts    arguments
-_tolva_tool(hdrgen   "3-4 8-"  "<atr prefix> <DP width> <SP width> [<isa>]"
-                               "<atr prefix> <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <vint2 type> <Macro to enable> [<isa>]")
-_tolva_tool(selgen   "6-"      "<DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]")
-_tolva_tool(vnamegen "4-"      "<isa> <Mangled ISA> <DP width> <SP width>")
-_tolva_tool(lanegen  "3-"      "<isa> <Mangled ISA> <Vector width>")
-_tolva_tool(fwdgen   "5- =0"   "<vector width> <vector FP type> <vector int type> <mangled ISA> <extension>")
-_tolva_tool(declgen  "*3"      "<Mangled ISA> <DP width> <SP width> [<Mangled ISA> <DP width> <SP width> ...]")
-_tolva_tool(kwtag    "3"       "<input file> <keywords file> <suffix>")
+# by the rules, the configure-time checks and the project's own build: a row
+# per tool, made from the tool's own command line by the configuration of the
+# project (TolvaToolTable.cmake), and installed beside this file.
+if(NOT DEFINED _TOLVA_TOOL_TABLE)
+  set(_TOLVA_TOOL_TABLE "${CMAKE_CURRENT_LIST_DIR}/TolvaTools.cmake")
+endif()
+include("${_TOLVA_TOOL_TABLE}")
 
 # _tolva_host_tool(<tool> <out>): the path of <tool> in TOLVA_HOST_TOOLS_DIR,
 # with the build host's executable suffix (CMAKE_EXECUTABLE_SUFFIX is the

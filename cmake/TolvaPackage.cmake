@@ -6,15 +6,6 @@
 # FetchContent).
 include(CMakePackageConfigHelpers)
 
-# Each tool that the rules know (TolvaGenerate.cmake's table) is one that this
-# project builds.
-get_property(_tolva_tools GLOBAL PROPERTY TOLVA_TOOLS)
-foreach(_tolva_tool IN LISTS _tolva_tools)
-  if(NOT TARGET ${_tolva_tool})
-    message(FATAL_ERROR "The build rules know a tool ${_tolva_tool} that this project does not build")
-  endif()
-endforeach()
-
 if(NOT TOLVA_INSTALL)
   return()
 endif()
@@ -25,7 +16,7 @@ configure_package_config_file(cmake/TolvaConfig.cmake.in ${PROJECT_BINARY_DIR}/T
   INSTALL_DESTINATION ${TOLVA_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake
-              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake
+              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake ${_TOLVA_TOOL_TABLE}
         DESTINATION ${TOLVA_PACKAGE_DIR})
 
 # The version of the tools beside them: a build that runs them from

@@ -21,10 +21,6 @@
 namespace tolva {
 namespace {
 
-constexpr const char* usage =
-    "%s <input file> <keywords file> <suffix>\n"
-    "Add the suffix to keywords\n";
-
 // A file read in large pieces, which remembers the first read error so that
 // a file cut short by it is reported instead of taken as complete.
 class InputFile final : public kwtag::Input {
@@ -87,9 +83,10 @@ std::string readWhole(InputFile& file) {
 // Everything that can fail is checked before a byte is written: the keyword
 // file, read whole and closed before the input is opened, then the input.
 int kwtagMain(int argc, char** argv, std::FILE* output, std::FILE* err) {
-  const Diagnostics diagnostics(err, "kwtag", argc > 0 ? argv[0] : nullptr);
+  const Diagnostics diagnostics(err, kwtagCommandLine.name, argc > 0 ? argv[0] : nullptr);
   Output out(output);
-  if (argc != 4) return out.closeUnwritten(diagnostics.usage(usage));
+  const Arguments args = argumentsOf(argc, argv);
+  if (!kwtagCommandLine.takes(args)) return out.closeUnwritten(diagnostics.usage(kwtagCommandLine.usage));
   const char* inputPath = argv[1];
   const char* keywordPath = argv[2];
   const std::string_view suffix = argv[3];  // the argument itself, not a copy

@@ -6,14 +6,16 @@
 namespace tolva {
 
 int runGenerator(const GeneratorCommand& command, int argc, char** argv, std::FILE* output, std::FILE* err) {
-  const Diagnostics diagnostics(err, command.name, argc > 0 ? argv[0] : nullptr);
+  const CommandLineRule& commandLine = command.commandLine;
+  const Diagnostics diagnostics(err, commandLine.name, argc > 0 ? argv[0] : nullptr);
   Output out(output);
-  const Arguments args = argc > 0 ? Arguments(argv + 1, static_cast<std::size_t>(argc - 1)) : Arguments();
-  const CommandCheck checked = command.check(args);
+  const Arguments args = argumentsOf(argc, argv);
+  if (!commandLine.takes(args)) return out.closeUnwritten(diagnostics.usage(commandLine.usage));
+  const CommandCheck checked = command.check != nullptr ? command.check(args) : CommandLine::accepted;
   switch (checked.verdict) {
     case CommandLine::refused:
       if (!checked.problem.empty()) (void)diagnostics.failed(checked.argument, checked.problem);
-      return out.closeUnwritten(diagnostics.usage(command.usage));
+      return out.closeUnwritten(diagnostics.usage(commandLine.usage));
     case CommandLine::nothingToDo: return out.closeUnwritten(exitSuccess);
     case CommandLine::accepted: break;
   }

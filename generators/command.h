@@ -3,18 +3,20 @@
 // What every generator's run has in common: the command line is checked
 // first, and refused with the usage text before anything is written; the
 // text goes through one checked Output, whose verdict is the exit status.
+//
+// The contract that the build rules rely on (command_line.h): run with no
+// arguments, a tool prints its usage text on standard error and exits with
+// status 255. Each generator's rule refuses that count, and the rules' table
+// of the tools is made from the rules themselves.
 
 #include <cstdio>
-#include <span>
 #include <string>
 #include <utility>
 
+#include "command_line.h"
 #include "output.h"
 
 namespace tolva {
-
-// The positional arguments, without the zeroth.
-using Arguments = std::span<char* const>;
 
 enum class CommandLine {
   refused,      // the usage text, and failure
@@ -40,11 +42,12 @@ struct CommandCheck {
   std::string problem;  // empty when the count alone is refused
 };
 
-// What sets one generator apart.
+// What sets one generator apart. Its command line (in the generator's
+// header) is checked first; check, where there is one, then judges the
+// arguments of a count that the command line takes.
 struct GeneratorCommand {
-  const char* name;
-  const char* usage;  // every "%s" stands for the name the tool was invoked by
-  CommandCheck (*check)(Arguments args);
+  const CommandLineRule& commandLine;
+  CommandCheck (*check)(Arguments args);  // null: every such command line is accepted
   void (*emit)(Output& out, Arguments args);
 };
 

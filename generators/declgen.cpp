@@ -11,6 +11,8 @@
 // takes the directive's own clones, one without them needs a simdlen), and
 // the builds, unlike the table, are the library's to choose.
 
+#include "declgen.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -29,11 +31,6 @@
 
 namespace tolva {
 namespace {
-
-constexpr const char* usage =
-    "Usage : %s <Mangled ISA> <DP width> <SP width> [<Mangled ISA> <DP width> <SP width> ...]\n"
-    "Each group is one vector-ABI build of the library: its ISA letter (b c d e: x86-64, n: AArch64)\n"
-    "and its widths, powers of two.\n";
 
 // One vector-ABI build of the library, which defines its unmasked and its
 // masked forms in both precisions.
@@ -98,7 +95,6 @@ std::optional<CommandCheck> gapIn(const std::vector<Build>& builds) {
 }
 
 CommandCheck check(Arguments args) {
-  if (args.empty() || args.size() % 3 != 0) return CommandLine::refused;
   for (std::size_t i = 0; i < args.size(); i += 3) {
     const std::string_view letter = args[i];
     if (letter.size() != 1 || vectorIsa(letter[0]) == nullptr)
@@ -321,6 +317,6 @@ void emit(Output& out, Arguments args) {
 
 }  // namespace
 
-const GeneratorCommand declgenCommand{"declgen", usage, check, emit};
+const GeneratorCommand declgenCommand{declgenCommandLine, check, emit};
 
 }  // namespace tolva

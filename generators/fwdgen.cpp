@@ -2,7 +2,8 @@
 // export every function under its name without the ISA part: symbol aliases
 // under ENABLE_ALIAS, forwarding functions otherwise.
 
-#include <cstring>
+#include "fwdgen.h"
+
 #include <string>
 
 #include "generator.h"
@@ -12,9 +13,6 @@
 
 namespace tolva {
 namespace {
-
-constexpr const char* usage =
-    "Usage : %s <vector width> <vector FP type> <vector int type> <mangled ISA> <extension>\n";
 
 struct Forwarding {
   Precision precision;
@@ -80,12 +78,8 @@ Forwarding forwardingFrom(Arguments args) {
                     args.size() == 5 ? args[4] : ""};
 }
 
-// A lone "0" lets a build invoke the tool for a configuration that has
-// nothing to alias.
-CommandCheck check(Arguments args) {
-  if (args.size() == 1 && std::strcmp(args[0], "0") == 0) return CommandLine::nothingToDo;
-  return args.size() >= 5 ? CommandLine::accepted : CommandLine::refused;
-}
+// The one single argument that the command line takes, "0", asks for nothing.
+CommandCheck check(Arguments args) { return args.size() == 1 ? CommandLine::nothingToDo : CommandLine::accepted; }
 
 // With more than five arguments both sections stay empty: the skeleton alone.
 void emit(Output& out, Arguments args) {
@@ -108,6 +102,6 @@ void emit(Output& out, Arguments args) {
 
 }  // namespace
 
-const GeneratorCommand fwdgenCommand{"fwdgen", usage, check, emit};
+const GeneratorCommand fwdgenCommand{fwdgenCommandLine, check, emit};
 
 }  // namespace tolva

@@ -16,8 +16,8 @@ constexpr const GeneratorCommand* commands[] = {
 std::span<const GeneratorCommand* const> generatorCommands() { return commands; }
 
 const GeneratorCommand* findGenerator(std::string_view name) {
-  const auto* found =
-      std::ranges::find_if(commands, [&](const GeneratorCommand* command) { return command->name == name; });
+  const auto* found = std::ranges::find_if(
+      commands, [&](const GeneratorCommand* command) { return command->commandLine.name == name; });
   return found != std::end(commands) ? *found : nullptr;
 }
 

@@ -11,27 +11,8 @@
 namespace tolva {
 namespace {
 
-// clang-format off
-constexpr const char* usage =
-    "Generate a header for renaming functions\n"
-    "Usage : %s <atr prefix> <DP width> <SP width> [<isa>]\n"
-    "\n"
-    "Generate a part of header for library functions\n"
-    "Usage : %s <atr prefix> <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <vint2 type> <Macro to enable> [<isa>]\n"
-    "\n";
-// clang-format on
-
-// Three or four arguments rename; eight or more declare, the ninth being the
-// ISA only when it is the last one.
-bool asksForRenames(Arguments args) { return args.size() == 3 || args.size() == 4; }
-bool asksForPrototypes(Arguments args) { return args.size() >= 8; }
-
-CommandCheck check(Arguments args) {
-  return asksForRenames(args) || asksForPrototypes(args) ? CommandLine::accepted : CommandLine::refused;
-}
-
 void emit(Output& out, Arguments args) {
-  if (asksForRenames(args)) {
+  if (renameHeaderArguments.takes(args.size())) {
     emitRenameHeader(out, args);
   } else {
     emitPrototypeHeader(out, args);
@@ -40,7 +21,7 @@ void emit(Output& out, Arguments args) {
 
 }  // namespace
 
-const GeneratorCommand hdrgenCommand{"hdrgen", usage, check, emit};
+const GeneratorCommand hdrgenCommand{hdrgenCommandLine, nullptr, emit};
 
 const char* atrPrefix(const char* argument) { return std::strcmp(argument, "-") == 0 ? "" : argument; }
 

@@ -8,10 +8,28 @@
 #include <string_view>
 
 #include "command.h"
+#include "command_line.h"
 #include "names.h"
 #include "output.h"
 
 namespace tolva {
+
+// Three or four arguments rename; eight or more declare, the ninth being the
+// ISA only when it is the last one.
+inline constexpr ArgumentCounts renameHeaderArguments{3, 4};
+inline constexpr ArgumentCounts prototypeHeaderArguments{8, anyNumber};
+inline constexpr ArgumentCounts hdrgenArgumentCounts[] = {renameHeaderArguments, prototypeHeaderArguments};
+// clang-format off
+inline constexpr CommandLineRule hdrgenCommandLine{
+    "hdrgen",
+    "Generate a header for renaming functions\n"
+    "Usage : %s <atr prefix> <DP width> <SP width> [<isa>]\n"
+    "\n"
+    "Generate a part of header for library functions\n"
+    "Usage : %s <atr prefix> <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <vint2 type> <Macro to enable> [<isa>]\n"
+    "\n",
+    hdrgenArgumentCounts};
+// clang-format on
 
 // The exported names of one build, as the command line gives them.
 struct BuildNames {

@@ -2,6 +2,8 @@
 // precision, each calling the unmasked variant, with weak aliases under the
 // masked finite-math names.
 
+#include "lanegen.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,6 @@
 
 namespace tolva {
 namespace {
-
-constexpr const char* usage =
-    "\nUsage : %s <isa> <Mangled ISA> <Vector width>\n\n"
-    "This program generates an include file defining masked functions.\n";
 
 // The C words of one precision, as the including source defines them.
 struct PrecisionTexts {
@@ -176,9 +174,6 @@ void emitRow(Output& out, const MaskedBuild& build, const funcSpec& row) {
   if (shapeOf(row)->maskedFiniteAlias) emitAlias(out, form, texts, names, stores ? names.masked : names.unmasked);
 }
 
-// Arguments after the third are ignored.
-CommandCheck check(Arguments args) { return args.size() >= 3 ? CommandLine::accepted : CommandLine::refused; }
-
 void emit(Output& out, Arguments args) {
   const MaskedBuild build = maskedBuildFrom(args);
   for (const funcSpec& row : catalogueRows()) emitRow(out, build, row);
@@ -186,6 +181,6 @@ void emit(Output& out, Arguments args) {
 
 }  // namespace
 
-const GeneratorCommand lanegenCommand{"lanegen", usage, check, emit};
+const GeneratorCommand lanegenCommand{lanegenCommandLine, nullptr, emit};
 
 }  // namespace tolva

@@ -1,6 +1,8 @@
 // selgen: writes the dispatcher table, one DISPATCH_ macro line per function
 // and precision, each listing that function's build for every ISA given.
 
+#include "selgen.h"
+
 #include <string>
 
 #include "generator.h"
@@ -10,10 +12,6 @@
 
 namespace tolva {
 namespace {
-
-constexpr const char* usage =
-    "Usage : %s <DP width> <SP width> <vdouble type> <vfloat type> <vint type> <isa0> [<isa1> ...]\n"
-    "\n";
 
 struct DispatchTable {
   PerPrecision<std::string> width;  // read as numbers, printed as they read
@@ -85,8 +83,6 @@ void emitRow(Output& out, const DispatchTable& table, const funcSpec& row) {
   if (shape->declaredInSinglePrecision) emitIn(Precision::sp);
 }
 
-CommandCheck check(Arguments args) { return args.size() >= 6 ? CommandLine::accepted : CommandLine::refused; }
-
 void emit(Output& out, Arguments args) {
   const DispatchTable table{
       .width = {std::to_string(readWidth(args[0])), std::to_string(readWidth(args[1]))},
@@ -99,6 +95,6 @@ void emit(Output& out, Arguments args) {
 
 }  // namespace
 
-const GeneratorCommand selgenCommand{"selgen", usage, check, emit};
+const GeneratorCommand selgenCommand{selgenCommandLine, nullptr, emit};
 
 }  // namespace tolva

@@ -2,6 +2,8 @@
 // (xsin, xsin_u1, xsinf) to their unmasked vector-ABI symbols for one ISA,
 // first in double precision, then in single precision.
 
+#include "vnamegen.h"
+
 #include <string>
 
 #include "generator.h"
@@ -11,8 +13,6 @@
 
 namespace tolva {
 namespace {
-
-constexpr const char* usage = "Usage : %s <isa> <Mangled ISA> <DP width> <SP width>\n";
 
 // Three macros per row: the function itself, its symbol as a string literal,
 // and the finite-math name, which every accuracy variant maps onto the one
@@ -29,9 +29,6 @@ void emitVectorAbiRenames(Output& out, const VectorAbiTarget& target, Precision 
   }
 }
 
-// Arguments after the fourth are ignored.
-CommandCheck check(Arguments args) { return args.size() >= 4 ? CommandLine::accepted : CommandLine::refused; }
-
 void emit(Output& out, Arguments args) {
   const char* isa = args[0];
   const PerPrecision<VectorAbiTarget> targets{{args[1], widthInNames(isa, args[2])},
@@ -43,6 +40,6 @@ void emit(Output& out, Arguments args) {
 
 }  // namespace
 
-const GeneratorCommand vnamegenCommand{"vnamegen", usage, check, emit};
+const GeneratorCommand vnamegenCommand{vnamegenCommandLine, nullptr, emit};
 
 }  // namespace tolva

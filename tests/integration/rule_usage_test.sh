@@ -6,13 +6,14 @@
 # command lines that the tool would refuse, tools of TOLVA_HOST_TOOLS_DIR of
 # another version. A rule whose file has become a folder fails the build and
 # leaves nothing behind.
-#   rule_usage_test.sh <Tolva build folder> <scratch folder>
+#   rule_usage_test.sh <Tolva build folder> <scratch folder> <the rules' tools, as "a, b, c">
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/build_checks.sh"
 test_name=rule_usage_test
 build="$1"
 work="$2"
+tools="$3"
 rm -rf "$work"
 mkdir -p "$work/outside"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -49,7 +50,7 @@ check selgen-count refused "tolva_generate(OUTPUT dispatch.h): selgen takes 6 or
 check hdrgen-count refused "tolva_generate(OUTPUT part.h): hdrgen takes 3 to 4, or 8 or more arguments, and refuses these 5"
 check kwtag-count refused "tolva_generate(OUTPUT helpers.c): kwtag takes 3 arguments, and refuses these 2 with its usage text: kwtag <input file> <keywords file> <suffix>"
 check fwdgen-lone refused "fwdgen takes 5 or more arguments, or the lone argument 0, and refuses these 1"
-check unknown-tool refused "tolva_generate(OUTPUT x.h): unknown tool 'hdrgen2' (the tools are hdrgen, selgen, vnamegen, lanegen, fwdgen, declgen, kwtag)"
+check unknown-tool refused "tolva_generate(OUTPUT x.h): unknown tool 'hdrgen2' (the tools are $tools)"
 
 echo "-- the tools of TOLVA_HOST_TOOLS_DIR are of the package's version"
 cp -R "$work/prefix/bin" "$work/host-tools"
