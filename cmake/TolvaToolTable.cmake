@@ -13,10 +13,10 @@ file(STRINGS "${PROJECT_SOURCE_DIR}/generators/generators.def" TOLVA_GENERATORS
      REGEX "^TOLVA_GENERATOR\\([a-z]+\\)$")
 list(TRANSFORM TOLVA_GENERATORS REPLACE "^TOLVA_GENERATOR\\(([a-z]+)\\)$" "\\1")
 
-function(_tolva_make_tool_table table)
-  set(work "${PROJECT_BINARY_DIR}/CMakeFiles/TolvaToolTable")
+function(_tolva_make_tool_table table work)
   set(headers "")
-  set(sources generators/generators.def generators/tool_table.cpp common/command_line.h filters/kwtag.h)
+  set(sources generators/generators.def generators/tool_table.h generators/tool_table.cpp common/command_line.h
+              filters/kwtag.h)
   foreach(generator IN LISTS TOLVA_GENERATORS)
     string(APPEND headers "#include \"${generator}.h\"\n")
     list(APPEND sources generators/${generator}.h)
@@ -76,5 +76,7 @@ function(_tolva_make_tool_table table)
   file(WRITE "${work}/inputs" "${inputs}")
 endfunction()
 
+# The table, and the folder of what its source needs beside the project's.
 set(_TOLVA_TOOL_TABLE "${PROJECT_BINARY_DIR}/TolvaTools.cmake")
-_tolva_make_tool_table("${_TOLVA_TOOL_TABLE}")
+set(_TOLVA_TOOL_TABLE_INCLUDES "${PROJECT_BINARY_DIR}/CMakeFiles/TolvaToolTable")
+_tolva_make_tool_table("${_TOLVA_TOOL_TABLE}" "${_TOLVA_TOOL_TABLE_INCLUDES}")

@@ -8,6 +8,8 @@
 // tool_headers.h, which configuration writes, includes the header of every
 // generator of generators.def.
 
+#include "tool_table.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -31,11 +33,9 @@ constexpr const CommandLineRule* tools[] = {
 static_assert(std::ranges::all_of(tools, [](const CommandLineRule* tool) { return tool->refusesNoArguments(); }),
               "run with no arguments, every tool prints its usage text and fails");
 
-constexpr std::size_t tableCapacity = 4096;
-
 // Text built at compile time; writing past its capacity does not compile.
 struct Text {
-  std::array<char, tableCapacity> chars{};
+  std::array<char, toolTableCapacity> chars{};
   std::size_t size = 0;
 
   constexpr void append(std::string_view text) {
@@ -113,6 +113,4 @@ constexpr Text table() {
 }  // namespace
 }  // namespace tolva
 
-// Of external linkage, so that the object keeps it.
-extern const std::array<char, tolva::tableCapacity> tolvaToolTable;
-constinit const std::array<char, tolva::tableCapacity> tolvaToolTable = tolva::table().chars;
+constinit const std::array<char, tolva::toolTableCapacity> tolvaToolTable = tolva::table().chars;
