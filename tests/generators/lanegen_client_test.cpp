@@ -57,10 +57,12 @@ std::string maskedStoresList(const VectorAbiBuild& build) {
       const std::string macro =
           std::string(row.funcType == funcTypeSincos ? "CHECK_SINCOS" : "CHECK_MODF") + precisionMark[precision];
       const std::string wrapper = vectorAbiName(VectorAbiVariant::masked, targets[precision], row, precision);
-      list += macro + wrapper + ", " + wrapper + ")\n";
+      const auto check = [&](const std::string& function) {
+        list.append(macro).append(function).append(", ").append(wrapper).append(")\n");
+      };
+      check(wrapper);
       if (shapeOf(row)->maskedFiniteAlias)
-        list += macro + vectorAbiName(VectorAbiVariant::maskedFinite, targets[precision], row, precision) + ", " +
-                wrapper + ")\n";
+        check(vectorAbiName(VectorAbiVariant::maskedFinite, targets[precision], row, precision));
     }
   }
   return list;
