@@ -236,23 +236,24 @@ static void show_masked(const char* call, int lanes, const struct effects* ours,
 SHOW_MASKED_CALLS(dp, double, VECTLENDP, vload_vd_p, vstoreu_v_p_vd, vcast_vo64_p)
 SHOW_MASKED_CALLS(sp, float, VECTLENSP, vload_vf_p, vstoreu_v_p_vf, vcast_vo32_p)
 
+/* A masked call through show(), by its precision (DP or SP), parameter
+ * string and name, with its arguments as the report shows them, beside gcc's
+ * clone of it, which has(function) gives or turns into NULL. */
+#define SHOW_MASKED(show, precision, parameters, name, has, arguments)                            \
+  show(STR(MASKED_##precision(parameters, name)) arguments, MASKED_##precision(parameters, name), \
+       has(MASKED_##precision(parameters, tolva_reference_##name)), isa)
+
 /* The masked calls, beside gcc's clones. */
 static void show_masked_calls(const char* isa) {
 #ifdef TOLVA_GCC_CLONES
   tolva_reference_identity = TOLVA_ISA_ID;
 #endif
-  show_masked_dp(STR(MASKED_DP(v, sin_u35)) "(x, m)", MASKED_DP(v, sin_u35),
-                 CLONE(MASKED_DP(v, tolva_reference_sin_u35)), isa);
-  show_masked_sp(STR(MASKED_SP(v, sinf_u35)) "(x, m)", MASKED_SP(v, sinf_u35),
-                 CLONE(MASKED_SP(v, tolva_reference_sinf_u35)), isa);
-  show_masked_sincos_dp(STR(MASKED_DP(vl8l8, sincos_u35)) "(x, s, c, m)", MASKED_DP(vl8l8, sincos_u35),
-                        CLONE(MASKED_DP(vl8l8, tolva_reference_sincos_u35)), isa);
-  show_masked_sincos_sp(STR(MASKED_SP(vl4l4, sincosf_u35)) "(x, s, c, m)", MASKED_SP(vl4l4, sincosf_u35),
-                        CLONE_OF_MIXED_SIZES(MASKED_SP(vl4l4, tolva_reference_sincosf_u35)), isa);
-  show_masked_modf_dp(STR(MASKED_DP(vl8, modf)) "(x, i, m)", MASKED_DP(vl8, modf),
-                      CLONE(MASKED_DP(vl8, tolva_reference_modf)), isa);
-  show_masked_modf_sp(STR(MASKED_SP(vl4, modff)) "(x, i, m)", MASKED_SP(vl4, modff),
-                      CLONE_OF_MIXED_SIZES(MASKED_SP(vl4, tolva_reference_modff)), isa);
+  SHOW_MASKED(show_masked_dp, DP, v, sin_u35, CLONE, "(x, m)");
+  SHOW_MASKED(show_masked_sp, SP, v, sinf_u35, CLONE, "(x, m)");
+  SHOW_MASKED(show_masked_sincos_dp, DP, vl8l8, sincos_u35, CLONE, "(x, s, c, m)");
+  SHOW_MASKED(show_masked_sincos_sp, SP, vl4l4, sincosf_u35, CLONE_OF_MIXED_SIZES, "(x, s, c, m)");
+  SHOW_MASKED(show_masked_modf_dp, DP, vl8, modf, CLONE, "(x, i, m)");
+  SHOW_MASKED(show_masked_modf_sp, SP, vl4, modff, CLONE_OF_MIXED_SIZES, "(x, i, m)");
 }
 
 int CAT(tolva_report_vector_abi_, TOLVA_VECTOR_ABI_ISA)(void) {
