@@ -3,11 +3,12 @@
 # (scripts/example --arch aarch64): the symbol checks of the build pass, the
 # masked functions take their arguments where gcc's own clones do, gcc's
 # vectorised loops call the Advanced SIMD functions of the library of both
-# widths (short loops the 64-bit ones) and clang's the scalar ones, and the
-# report, on CPUs with 128-bit SVE, 512-bit SVE and no SVE, shows each call
-# served by its build, the masked calls returning and storing what gcc's
-# clones do, each active lane at its own slot, and no SVE build called where
-# the CPU has no SVE.
+# widths (short loops the 64-bit ones) and those of clang and clang-19 the
+# scalar ones, and the report, on CPUs with 128-bit SVE, 512-bit SVE and no
+# SVE, shows each call served by its build, the masked calls (sincos and modf
+# among them) returning and storing what gcc's clones do, each active lane at
+# its own slot and no other slot touched, and no SVE build called where the
+# CPU has no SVE.
 #   tests/integration/example_aarch64_test.sh <work folder>
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -21,21 +22,12 @@ fail() {
   echo "(the main job's output is $log)" >&2
   exit 1
 }
+report_log="$log"
+. "$root/tests/integration/example_report.sh"
 
 "$root/scripts/example" --arch aarch64 "$work/out" >"$log" 2>&1 || {
   cat "$log" >&2
   fail "scripts/example --arch aarch64 failed"
-}
-
-# The lines under a heading of the output, up to the next one.
-section() { awk -v heading="== $1" '$0 == heading { inside = 1; next } /^== / { inside = 0 } inside' "$log"; }
-# expect <section> <extended regular expression>...: each matches a line of the section.
-expect() {
-  heading="$1"
-  shift
-  for pattern in "$@"; do
-    section "$heading" | grep -Eq -- "$pattern" || fail "no line matches '$pattern' under '$heading'"
-  done
 }
 
 for library in libtolva_example libtolva_example_advsimd_alias libtolva_example_advsimd_forward; do
@@ -48,40 +40,23 @@ for build in advsimd64 advsimd; do
 done
 grep -q '^  vectorised_gcc_advsimd: its loops call _ZGVnN2v_sin; _ZGVnN4v_sinf; _ZGVnN2v_sin and sin; _ZGVnN4v_sinf and _ZGVnN2v_sinf (a loop each)' \
   "$log" || fail "no check of gcc's vectorised loops' calls"
-
-# "lane 1 of 2", "lanes 1 3 of 4": the active lanes of the report's masked
-# calls, every other one from lane 1 (or the only one).
-active_lanes() {
-  case "$1" in
-    1) echo "lane 0 of 1" ;;
-    2) echo "lane 1 of 2" ;;
-    *) echo "lanes $(seq -s ' ' 1 2 $(($1 - 1))) of $1" ;;
-  esac
-}
-# expect_masked <section> <letter> <build> <double lanes> <float lanes> <note>:
-# the masked calls of a vector-ABI build, each result at its own slot; the
-# note follows those that gcc has a clone of (of sincosf none on AArch64).
-expect_masked() {
-  dp=$4 sp=$5
-  [ "$2" != s ] || dp=x sp=x
-  dp_lanes="$(active_lanes "$4")" sp_lanes="$(active_lanes "$5")"
-  own_dp="at their own slots" own_sp="at their own slots"
-  [ "$4" -gt 2 ] || own_dp="at its own slot"
-  [ "$5" -gt 2 ] || own_sp="at its own slot"
-  expect "$1" \
-    "^  _ZGV$2M${dp}v_sin_u35\\(x, m\\) +returned $dp_lanes$6, served by $3$" \
-    "^  _ZGV$2M${sp}v_sinf_u35\\(x, m\\) +returned $sp_lanes$6, served by $3$" \
-    "^  _ZGV$2M${dp}vl8l8_sincos_u35\\(x, s, c, m\\) +stored $dp_lanes $own_dp$6, served by $3$" \
-    "^  _ZGV$2M${sp}vl4l4_sincosf_u35\\(x, s, c, m\\) +stored $sp_lanes $own_sp, served by $3$"
-}
+for clang in clang clang-19; do
+  if ! command -v "$clang" >/dev/null; then
+    echo "example_aarch64_test: no $clang here, whose loops the example leaves out"
+    continue
+  fi
+  client="$(echo "$clang" | tr -d -)"
+  grep -q "^  vectorised_${client}_advsimd: its loops call sin; sinf; sin; sinf (a loop each)$" "$log" ||
+    fail "no check of $clang's vectorised loops' calls"
+done
 
 multi="The multi-ISA library (dispatchers and vector-ABI functions), on qemu-aarch64 -cpu"
 for cpu in sve128=on sve512=on sve=off; do
   heading="$multi max,$cpu"
   expect "$heading" '^  _ZGVnN1v_sin_u35\(x\) +served by advsimd64$' '^  _ZGVnN2v_sinf_u35\(x\) +served by advsimd64$' \
     '^  _ZGVnN2v_sin_u35\(x\) +served by advsimd$' '^  _ZGVnN4v_sinf_u35\(x\) +served by advsimd$'
-  expect_masked "$heading" n advsimd64 1 2 ", as gcc's inbranch clone does"
-  expect_masked "$heading" n advsimd 2 4 ", as gcc's inbranch clone does"
+  expect_masked "$heading" n advsimd64 1 2 ", as gcc's inbranch clone does" ""
+  expect_masked "$heading" n advsimd 2 4 ", as gcc's inbranch clone does" ""
 done
 for length in 128 512; do
   heading="$multi max,sve$length=on"
@@ -89,7 +64,7 @@ for length in 128 512; do
     '^  Tolva_sindx_u35sve\(x\) +served by sve$' \
     '^  _ZGVsNxv_sin_u35\(x\) +served by sve$' \
     '^  _ZGVsNxv_sinf_u35\(x\) +served by sve$'
-  expect_masked "$heading" s sve $((length / 64)) $((length / 32)) ""
+  expect_masked "$heading" s sve $((length / 64)) $((length / 32)) "" ""
 done
 
 off="$multi max,sve=off"

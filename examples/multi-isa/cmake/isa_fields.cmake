@@ -66,18 +66,6 @@ macro(tolva_isa_fields isa)
   endif()
 endmacro()
 
-# tolva_first_vector_abi_isa(<width> <out>): the first vector-ABI build of the width.
-function(tolva_first_vector_abi_isa width out)
-  foreach(isa IN LISTS TOLVA_VECTOR_ABI_ISAS)
-    tolva_isa_fields(${isa})
-    if(ISA_WIDTH STREQUAL width)
-      set(${out} ${isa} PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "no vector-ABI build of width ${width}")
-endfunction()
-
 # tolva_isa_compile_settings(<target> <isa> <generated folder>): what every
 # source of an ISA's build is compiled with.
 function(tolva_isa_compile_settings target isa folder)

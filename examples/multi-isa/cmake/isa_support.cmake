@@ -2,10 +2,12 @@
 #  - tolva_begin.h, the head of the public header, which enables each ISA's
 #    part when the compiler targets that ISA;
 #  - isa_support.h and isa_support.c: per width, the best build that the CPU
-#    supports (for the dispatchers and the reports, by cpu.h's test), the
-#    names by number (tolva_isa_identified() reads the number that a stub
-#    returned), and TOLVA_FOR_EACH_WIDTH(X), which expands X(<width>) for
-#    every width.
+#    supports (for the dispatchers and the reports, by cpu.h's test), its
+#    vector-ABI builds (TOLVA_VECTOR_ABI_BUILDS_<width>(X), which expands
+#    X(<isa>, <letter>, <CPU feature>) for each) and whether the CPU runs each
+#    (tolva_cpu_runs_<isa>()), the names by number (tolva_isa_identified()
+#    reads the number that a stub returned), and TOLVA_FOR_EACH_WIDTH(X),
+#    which expands X(<width>) for every width.
 # isa_support.c is compiled without any ISA flags, so it can run anywhere.
 function(tolva_write_isa_support folder)
   string(CONCAT begin "/* Public header of the Tolva example library, assembled by the build from\n"
@@ -43,8 +45,15 @@ function(tolva_write_isa_support folder)
                             "const char tolva_width_isas_${width}[] = \"${names}\";\n\n"
                             "int tolva_best_isa_${width}(void) {\n")
     set(position 0)
+    set(vector_abi_builds "")
+    set(runs "")
     foreach(isa IN LISTS TOLVA_ISAS_${width})
       tolva_isa_fields(${isa})
+      if(isa IN_LIST TOLVA_VECTOR_ABI_ISAS)
+        string(APPEND vector_abi_builds " X(${isa}, \"${ISA_LETTER}\", \"${ISA_CPU}\")")
+        string(APPEND header "int tolva_cpu_runs_${isa}(void);\n")
+        string(APPEND runs "\nint tolva_cpu_runs_${isa}(void) { return TOLVA_CPU_SUPPORTS(${ISA_CPU}); }\n")
+      endif()
       if(NOT W_SCALABLE)
         string(APPEND begin "#if defined(${ISA_MACRO}) && !defined(${ISA_ENABLE})\n#define ${ISA_ENABLE}\n#endif\n")
       endif()
@@ -61,7 +70,9 @@ function(tolva_write_isa_support folder)
     string(APPEND functions "  return -1;\n}\n\nconst char *tolva_dispatch_isa_${width}(void) {\n"
                             "  static const char *const names[] = {\"${quoted}\"};\n"
                             "  const int best = tolva_best_isa_${width}();\n"
-                            "  return best < 0 ? NULL : names[best];\n}\n")
+                            "  return best < 0 ? NULL : names[best];\n}\n${runs}")
+    string(APPEND header "/* Its vector-ABI builds: X(isa, letter, CPU feature). */\n"
+                         "#define TOLVA_VECTOR_ABI_BUILDS_${width}(X)${vector_abi_builds}\n")
   endforeach()
   string(APPEND begin "\n")
   string(APPEND header "\n#define TOLVA_FOR_EACH_WIDTH(X)${each_width}\n\n#endif\n")

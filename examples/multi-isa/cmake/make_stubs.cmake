@@ -4,9 +4,12 @@
 # that the example library has a body for each of them. A stub computes no
 # math: every lane of its result holds the identity of the ISA build that ran
 # (stub_lane(), defined by the including source), so a caller can tell which
-# build served the call. A stub of the sincos shape stores that identity as
-# its first result and its argument as its second, so that a caller of the
-# masked wrapper can tell which lanes it stored.
+# build served the call. A stub that stores through pointers stores its
+# argument where a lane's position shows: the sincos shape stores the
+# identity as its first result and the argument as its second, the modf shape
+# returns the identity and stores the argument as the integral part, so that
+# a caller of the masked wrapper, or a vectorised loop, can tell which lanes
+# were stored where.
 #
 #   FROM=declarations  the prototype part of the public header: one stub per
 #                      "IMPORT CONST <result> <name>(<types>);"
@@ -51,13 +54,18 @@ endfunction()
 
 function(stub result name parameters)
   string(STRIP "${result}" result)
+  set(body "")
+  # The modf shape: a vector and a pointer to the integral parts.
+  if(parameters MATCHES "^[a-z0-9_]+ a0, [a-z]+ \\* ?a1$")
+    set(body "STUB_COPY(a1, a0); ")
+  endif()
   if(result STREQUAL "int")
-    set(body "return stub_lane();")
+    string(APPEND body "return stub_lane();")
   elseif(result STREQUAL "void *")
-    set(body "return stub_label();")
+    string(APPEND body "return stub_label();")
   else()
     lane_type("${result}" lane)
-    set(body "STUB_RESULT(${result}, ${lane});")
+    string(APPEND body "STUB_RESULT(${result}, ${lane});")
   endif()
   string(APPEND stubs "${result} ${name}(${parameters}) { ${body} }\n")
   set(stubs "${stubs}" PARENT_SCOPE)

@@ -5,12 +5,13 @@
 # lane by lane, which build served each result, or libm's scalar function.
 # gcc (the example's compiler) vectorises the calls through the library's
 # declarations header (tolva_simd.h), with the flags that the header asks
-# for and no -ffast-math, clang through its table of vector functions
-# (-fveclib=libmvec). From the client's letters the build works out what each
-# loop calls, checks that against the loops' relocations, and checks that the
-# program defines the vector-ABI functions called itself, so that no other
-# library (the C library's vector math) serves them. TOLVA_VECTORISED_PROGRAMS
-# lists the programs.
+# for and no -ffast-math, clang (the default one, and clang-19) through its
+# table of vector functions (the processor's TOLVA_CLANG_VECTOR_LIBRARY).
+# From the client's letters the build works out what each loop calls, checks
+# that against the loops' relocations, and checks that the program defines
+# the vector-ABI functions called itself, so that no other library (the C
+# library's vector math) serves them. TOLVA_VECTORISED_PROGRAMS lists the
+# programs.
 set(TOLVA_VECTORISED_PROGRAMS "")
 
 # The loops: function, the scalar function it calls, length. The long loops
@@ -35,14 +36,17 @@ if(CMAKE_C_COMPILER_ID STREQUAL "GNU")
   set(_compiler_gcc "${CMAKE_C_COMPILER}")
 endif()
 find_program(TOLVA_CLANG NAMES clang DOC "clang, which compiles the example's clang clients")
+find_program(TOLVA_CLANG19 NAMES clang-19 DOC "clang 19, which compiles the example's clang19 clients")
 set(_compiler_clang "${TOLVA_CLANG}")
+set(_compiler_clang19 "${TOLVA_CLANG19}")
 # clang compiles for the target that the example's compiler names.
 execute_process(COMMAND "${CMAKE_C_COMPILER}" -dumpmachine OUTPUT_VARIABLE _target OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(_flags_gcc -O3 -fopenmp-simd -fno-math-errno -fno-builtin-sincos)
-set(_flags_clang -O3 -ffast-math -fopenmp-simd -fveclib=libmvec)
+set(_flags_clang -O3 -ffast-math -fopenmp-simd ${TOLVA_CLANG_VECTOR_LIBRARY})
 if(CMAKE_CROSSCOMPILING)
   list(PREPEND _flags_clang --target=${_target})
 endif()
+set(_flags_clang19 ${_flags_clang})
 
 # _tolva_loop_calls(<loop> <letters> <calls> <served>): what a loop calls,
 # and which build serves how many of its lanes one after another
@@ -131,6 +135,11 @@ foreach(client IN LISTS TOLVA_VECTORISED_CLIENTS)
   get_filename_component(name "${_compiler_${compiler}}" NAME)
   list(JOIN _flags_${compiler} " " command)
   string(STRIP "${name} ${command} ${ISA_FLAGS}" command)
+  # The command, and which compiler it is ("(clang 14.0.6)").
+  execute_process(COMMAND "${_compiler_${compiler}}" -dumpversion OUTPUT_VARIABLE version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE "[0-9]+$" "" family "${compiler}")
+  string(APPEND command " (${family} ${version})")
 
   # What the program checks and prints, in a header of its own.
   set(needs ${ISA_CPU})

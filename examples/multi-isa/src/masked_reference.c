@@ -15,7 +15,8 @@
  * Each does what the library's stubs do: a result is the identity number of
  * the build that should serve the call, which the caller sets in
  * tolva_reference_identity; sincos stores it as its first result and its
- * argument as its second. */
+ * argument as its second, modf returns it and stores its argument as the
+ * integral part. */
 
 double tolva_reference_identity;
 
@@ -44,7 +45,10 @@ void tolva_reference_sincos_u35(double x, double* s, double* c) {
 }
 
 #pragma omp declare simd inbranch linear(integral)
-double tolva_reference_modf(double x, double* integral) { return tolva_reference_identity; }
+double tolva_reference_modf(double x, double* integral) {
+  *integral = x;
+  return tolva_reference_identity;
+}
 
 /* gcc makes no AArch64 clone of a function whose parameters mix sizes (a
  * float and a 64-bit pointer); isas.cmake says whether it makes them. */
@@ -56,5 +60,8 @@ void tolva_reference_sincosf_u35(float x, float* s, float* c) {
 }
 
 #pragma omp declare simd inbranch linear(integral)
-float tolva_reference_modff(float x, float* integral) { return (float)tolva_reference_identity; }
+float tolva_reference_modff(float x, float* integral) {
+  *integral = x;
+  return (float)tolva_reference_identity;
+}
 #endif

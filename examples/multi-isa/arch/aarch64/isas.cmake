@@ -42,18 +42,23 @@ set(TOLVA_VECTOR_ABI_ISAS advsimd64 advsimd sve)
 
 # The clients that vectorising compilers make of the library: loops of sin()
 # and sinf() compiled with an ISA's flags by gcc, which vectorises the calls
-# through the library's declarations header (tolva_simd.h), or by clang,
-# which does through its table of vector functions (-fveclib=libmvec). Each
-# line: the compiler, the ISA whose flags it gets, and the vector-ABI letters
-# whose functions the loops call, from the widest vectors to the narrowest (a
-# loop takes the widest that fit in what is left of it; scalar calls do the
-# rest).
-# gcc calls the Advanced SIMD functions of both widths; clang's table has no
-# AArch64 functions, so its loops call the scalar ones.
-set(TOLVA_VECTORISED_CLIENTS gcc_advsimd clang_advsimd)
-#                              compiler ISA     letters
-set(TOLVA_CLIENT_gcc_advsimd   gcc      advsimd n)
-set(TOLVA_CLIENT_clang_advsimd clang    advsimd)
+# through the library's declarations header (tolva_simd.h), or by clang (the
+# default clang, and clang-19 where it is installed). Each line: the
+# compiler, the ISA whose flags it gets, and the vector-ABI letters whose
+# functions the loops call, from the widest vectors to the narrowest (a loop
+# takes the widest that fit in what is left of it; scalar calls do the rest).
+# gcc calls the Advanced SIMD functions of both widths; clang's loops call the
+# scalar ones.
+set(TOLVA_VECTORISED_CLIENTS gcc_advsimd clang_advsimd clang19_advsimd)
+#                                compiler ISA     letters
+set(TOLVA_CLIENT_gcc_advsimd     gcc      advsimd n)
+set(TOLVA_CLIENT_clang_advsimd   clang    advsimd)
+set(TOLVA_CLIENT_clang19_advsimd clang19  advsimd)
+# No table of vector functions for clang: its table of the C library's vector
+# math (-fveclib=libmvec) is x86-64's, of which clang 14 calls nothing here,
+# while clang 19 calls its x86-64 names (_ZGVbN2v_sin), which no AArch64
+# library defines, so such a program does not link.
+set(TOLVA_CLANG_VECTOR_LIBRARY "")
 
 # The single-ISA variant of the library: the names without ISA part alias (or
 # forward to) this build instead of going through a dispatcher.

@@ -37,22 +37,27 @@ set(TOLVA_VECTOR_ABI_ISAS sse2 avx avx2 avx512f)
 
 # The clients that vectorising compilers make of the library: loops of sin()
 # and sinf() compiled with an ISA's flags by gcc, which vectorises the calls
-# through the library's declarations header (tolva_simd.h), or by clang,
-# which does through its table of vector functions (-fveclib=libmvec). Each
-# line: the compiler, the ISA whose flags it gets, and the vector-ABI letters
-# whose functions the loops call, from the widest vectors to the narrowest (a
-# loop takes the widest that fit in what is left of it; scalar calls do the
-# rest).
+# through the library's declarations header (tolva_simd.h), or by clang (the
+# default clang, and clang-19 where it is installed), which does through its
+# table of vector functions (TOLVA_CLANG_VECTOR_LIBRARY). Each line: the
+# compiler, the ISA whose flags it gets, and the vector-ABI letters whose
+# functions the loops call, from the widest vectors to the narrowest (a loop
+# takes the widest that fit in what is left of it; scalar calls do the rest).
 # clang's code for -mavx calls the AVX2 functions (d), so it does not run on
 # a CPU with AVX alone.
-set(TOLVA_VECTORISED_CLIENTS gcc_sse2 gcc_avx gcc_avx2 gcc_avx512f clang_sse2 clang_avx)
-#                            compiler ISA     letters
-set(TOLVA_CLIENT_gcc_sse2    gcc      sse2    b)
-set(TOLVA_CLIENT_gcc_avx     gcc      avx     c b)
-set(TOLVA_CLIENT_gcc_avx2    gcc      avx2    d b)
-set(TOLVA_CLIENT_gcc_avx512f gcc      avx512f e d b)
-set(TOLVA_CLIENT_clang_sse2  clang    sse2    b)
-set(TOLVA_CLIENT_clang_avx   clang    avx     d b)
+set(TOLVA_VECTORISED_CLIENTS gcc_sse2 gcc_avx gcc_avx2 gcc_avx512f clang_sse2 clang_avx clang19_sse2 clang19_avx)
+#                             compiler ISA     letters
+set(TOLVA_CLIENT_gcc_sse2     gcc      sse2    b)
+set(TOLVA_CLIENT_gcc_avx      gcc      avx     c b)
+set(TOLVA_CLIENT_gcc_avx2     gcc      avx2    d b)
+set(TOLVA_CLIENT_gcc_avx512f  gcc      avx512f e d b)
+set(TOLVA_CLIENT_clang_sse2   clang    sse2    b)
+set(TOLVA_CLIENT_clang_avx    clang    avx     d b)
+set(TOLVA_CLIENT_clang19_sse2 clang19  sse2    b)
+set(TOLVA_CLIENT_clang19_avx  clang19  avx     d b)
+# clang's table of the vector functions of the C library's vector math: its
+# loops call them only with this and -ffast-math (or -fno-math-errno).
+set(TOLVA_CLANG_VECTOR_LIBRARY -fveclib=libmvec)
 
 # The single-ISA variant of the library: the names without ISA part alias (or
 # forward to) this build instead of going through a dispatcher.
