@@ -78,22 +78,27 @@ bazel_names="$(bazel_in "$root" query 'attr(visibility, "//visibility:public", k
   fail "CMake installs $(echo $cmake_names), BUILD.bazel's public targets are $(echo $bazel_names)"
 build_in "$root" build --nobuild //... >"$work/analysis.log" 2>&1 ||
   fail "the checkout's own targets do not analyse: $(cat "$work/analysis.log")"
+# agree <what> <Bazel's values> <CMake's values>: the same values (separated
+# by spaces or line ends, in any order).
+agree() {
+  echo "$2" | tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort -u >"$work/bazel-values"
+  echo "$3" | tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort -u >"$work/cmake-values"
+  only_bazel="$(comm -23 "$work/bazel-values" "$work/cmake-values" | tr '\n' ' ')"
+  only_cmake="$(comm -13 "$work/bazel-values" "$work/cmake-values" | tr '\n' ' ')"
+  [ -z "$only_bazel$only_cmake" ] || fail "$1: Bazel's alone: ${only_bazel:-none}; CMake's alone: ${only_cmake:-none}"
+}
 for name in $cmake_names; do
   sources="$(build_in "$root" cquery "kind('source file', deps(//:$name))" --noimplicit_deps 2>>"$work/query.log" |
-    sed -n 's|^//:\(.*\.cpp\) (null)$|\1|p' | sort | tr '\n' ' ')"
-  [ "$sources" = "$(cmake_target "$name" sources) " ] ||
-    fail "//:$name compiles $sources; CMake's $name compiles $(cmake_target "$name" sources)"
+    sed -n 's|^//:\(.*\.cpp\) (null)$|\1|p')"
+  agree "the sources of $name" "$sources" "$(cmake_target "$name" sources)"
   compiles="$(build_in "$root" aquery "mnemonic('CppCompile', deps(//:$name))" 2>>"$work/query.log")"
-  # The definitions and standard of the target's rules, not the toolchain's.
+  # The definitions and the standard of Tolva's targets, not the toolchain's.
   defines="$(echo "$compiles" | sed -n "s/^ *'\{0,1\}-D\([^']*\)'\{0,1\} \\\\$/\1/p" |
-    grep -Ev '^__(DATE|TIME|TIMESTAMP)__=' | sort -u | tr '\n' ' ')"
-  [ "$defines" = "$(cmake_target "$name" defines) " ] ||
-    fail "//:$name is compiled with -D $defines; CMake's $name with $(cmake_target "$name" defines)"
+    grep -Ev '^__(DATE|TIME|TIMESTAMP)__=')"
+  agree "the definitions of $name" "$defines" "$(cmake_target "$name" defines)"
   standards="$(echo "$compiles" | awk '/^action /{ if (std) print std; std = "" }
-    /-std=/{ std = $0; sub(/.*-std=(c|gnu)\+\+/, "", std); sub(/[^0-9a-z].*/, "", std) } END { if (std) print std }' |
-    sort -u | tr '\n' ' ')"
-  [ "$standards" = "$(cmake_target "$name" standards) " ] ||
-    fail "//:$name is compiled as C++$standards; CMake's $name as C++$(cmake_target "$name" standards)"
+    /-std=/{ std = $0; sub(/.*-std=(c|gnu)\+\+/, "", std); sub(/[^0-9a-z].*/, "", std) } END { if (std) print std }')"
+  agree "the C++ standard of $name" "$standards" "$(cmake_target "$name" standards)"
 done
 echo "$(echo $cmake_names | wc -w) targets alike"
 
