@@ -43,17 +43,15 @@ _TYPES = [_value("vdouble"), _value("vfloat"), _value("vint")]
 
 # The rules as the CMake rules of cmake/TolvaGenerate.cmake define them: the
 # tool each runs, and the keywords whose values make its command line, in
-# order.
+# order. (hdrgen's two rules are documented by their macros.)
 _RULES = {
     "tolva_rename_header": struct(
         tool = "hdrgen",
         keywords = [_PREFIX] + _WIDTHS + [_ISA],
-        doc = "The rename header: the internal names mapped to the exported names (hdrgen).",
     ),
     "tolva_prototype_header": struct(
         tool = "hdrgen",
         keywords = [_PREFIX] + _WIDTHS + _TYPES + [_value("vint2"), _value("macro"), _ISA],
-        doc = "One ISA's part of the public header, behind its macro (hdrgen).",
     ),
     "tolva_dispatch_table": struct(
         tool = "selgen",
@@ -146,7 +144,7 @@ def _rule(kind):
     }
     for keyword in spec.keywords:
         attrs[keyword.name] = _attribute(keyword)
-    return rule(implementation = _generate_impl, attrs = attrs, doc = spec.doc)
+    return rule(implementation = _generate_impl, attrs = attrs, doc = getattr(spec, "doc", ""))
 
 tolva_dispatch_table = _rule("tolva_dispatch_table")
 tolva_vector_abi_header = _rule("tolva_vector_abi_header")

@@ -94,7 +94,7 @@ for name in $cmake_names; do
   compiles="$(build_in "$root" aquery "mnemonic('CppCompile', deps(//:$name))" 2>>"$work/query.log")"
   # The definitions and the standard of Tolva's targets, not the toolchain's.
   defines="$(echo "$compiles" | sed -n "s/^ *'\{0,1\}-D\([^']*\)'\{0,1\} \\\\$/\1/p" |
-    grep -Ev '^__(DATE|TIME|TIMESTAMP)__=')"
+    grep -Ev '^__(DATE|TIME|TIMESTAMP)__=' || true)"
   agree "the definitions of $name" "$defines" "$(cmake_target "$name" defines)"
   standards="$(echo "$compiles" | awk '/^action /{ if (std) print std; std = "" }
     /-std=/{ std = $0; sub(/.*-std=(c|gnu)\+\+/, "", std); sub(/[^0-9a-z].*/, "", std) } END { if (std) print std }')"
@@ -108,7 +108,7 @@ first="$(elapsed "$out")"
 out="$(build_in "$consumer" build //... 2>&1)" || fail "the consumer's second build failed: $out"
 echo "$out" | grep -q '^INFO: 1 process: 1 internal\.$' || fail "the second build did work: $out"
 idle="$(elapsed "$out")"
-bin="$(build_in "$consumer" info bazel-bin 2>/dev/null)"
+bin="$(build_in "$consumer" info bazel-bin 2>"$work/info.log")" || fail "bazel info failed: $(cat "$work/info.log")"
 ran="$("$bin/consumer")" || fail "the consumer program failed: $ran"
 [ "$ran" = "consumer: _ZGVbN2v_sin_u35 ok" ] || fail "the consumer program said: $ran"
 
@@ -133,9 +133,13 @@ compare masked_sp.h lanegen sse2 b -4
 compare aliases.h fwdgen 2 v2df v4si b sse2
 compare include/tolva_simd.h declgen b 2 4 c 4 8 d 4 8 e 8 16
 compare helpers_sse2.c kwtag "$consumer/helpers.c" "$consumer/keywords.txt" _sse2
-rules="$(build_in "$consumer" aquery 'mnemonic("TolvaGenerate", //...)' 2>/dev/null | grep -c '^action ')"
+actions="$(build_in "$consumer" aquery 'mnemonic("TolvaGenerate", //...)' 2>/dev/null)"
+rules="$(echo "$actions" | grep -c '^action ' || true)"
 [ "$compared" -eq "$rules" ] || fail "the consumer runs $rules rules, and $compared of their files are compared"
 echo "$compared files alike"
+# Each rule runs a tool built for the exec configuration.
+tools="$(echo "$actions" | grep -Ec '^ *bazel-out/[^/]*-exec-[^/]*/bin/external/tolva/[a-z]+ \\$' || true)"
+[ "$tools" -eq "$rules" ] || fail "$((rules - tools)) of the $rules rules run a tool not built for the exec configuration"
 
 echo "-- analysis refuses misuses of the rules, with the CMake rules' messages"
 # refused <target of misuse/> <what analysis says>
