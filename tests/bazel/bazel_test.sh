@@ -100,7 +100,9 @@ for name in $cmake_names; do
     /-std=/{ std = $0; sub(/.*-std=(c|gnu)\+\+/, "", std); sub(/[^0-9a-z].*/, "", std) } END { if (std) print std }')"
   agree "the C++ standard of $name" "$standards" "$(cmake_target "$name" standards)"
 done
-echo "$(echo $cmake_names | wc -w) targets alike"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$reference/CMakeCache.txt")"
+grep -Eq "^ +version = \"$version\",$" "$root/MODULE.bazel" || fail "MODULE.bazel does not say version $version"
+echo "$(echo $cmake_names | wc -w) targets alike, of version $version"
 
 echo "-- the consumer builds, runs, and builds nothing the second time"
 out="$(build_in "$consumer" build //... 2>&1)" || fail "the consumer does not build: $out"
