@@ -8,6 +8,9 @@
 #  - each generated file is what the CMake-built tool prints for the same
 #    arguments;
 #  - analysis refuses misuses of the rules with the CMake rules' messages;
+#  - built for aarch64 with Debian's cross compilers, the consumer runs under
+#    qemu, while its rules run the build machine's tools (skipped where the
+#    cross compilers or qemu are missing: scripts/bootstrap --cross);
 #  - a copy of the checkout at another path, built with the same disk cache,
 #    executes no action: all are cache hits, so that no action's key holds a
 #    path, a time or a host name; and no output holds a path of either copy.
@@ -117,12 +120,14 @@ ran="$("$bin/consumer")" || fail "the consumer program failed: $ran"
 echo "-- each generated file is what the CMake-built tool prints for the rule's arguments"
 # compare <file> <tool> <argument>...: the file the consumer's rule wrote.
 compared=0
+generated=""
 compare() {
   file="$1" tool="$2"
   shift 2
   "$reference/$(cmake_target "$tool" artifact)" "$@" >"$work/expected" || fail "$tool $* failed"
   cmp -s "$bin/$file" "$work/expected" || fail "$file is not what $tool $* prints: $(diff "$work/expected" "$bin/$file" | head)"
   compared=$((compared + 1))
+  generated="$generated $file"
 }
 compare rename.h hdrgen det_ 2 4 sse2
 compare rename_dispatched.h hdrgen - 2 4
@@ -139,9 +144,20 @@ actions="$(build_in "$consumer" aquery 'mnemonic("TolvaGenerate", //...)' 2>/dev
 rules="$(echo "$actions" | grep -c '^action ' || true)"
 [ "$compared" -eq "$rules" ] || fail "the consumer runs $rules rules, and $compared of their files are compared"
 echo "$compared files alike"
-# Each rule runs a tool built for the exec configuration.
-tools="$(echo "$actions" | grep -Ec '^ *bazel-out/[^/]*-exec-[^/]*/bin/external/tolva/[a-z]+ \\$' || true)"
-[ "$tools" -eq "$rules" ] || fail "$((rules - tools)) of the $rules rules run a tool not built for the exec configuration"
+# tool_configurations <aquery output>: the output folders of the
+# configurations of the rules' tools, once each.
+tool_configurations() {
+  echo "$1" | sed -n 's|^ *\(bazel-out/[^/]*\)/bin/external/tolva/[a-z]* \\$|\1|p' | sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+# Every rule runs a tool built for the exec configuration.
+exec_tools="$(tool_configurations "$actions")"
+case "$exec_tools" in
+  *' '* | '') fail "the rules run tools of ${exec_tools:-no configuration}, not of one" ;;
+  *-exec-*) ;;
+  *) fail "the rules run tools of $exec_tools, not of the exec configuration" ;;
+esac
+[ "$(echo "$actions" | grep -c "^ *$exec_tools/bin/external/tolva/" || true)" -eq "$rules" ] ||
+  fail "not every rule runs a tool of $exec_tools"
 
 echo "-- analysis refuses misuses of the rules, with the CMake rules' messages"
 # refused <target of misuse/> <what analysis says>
@@ -165,6 +181,33 @@ declgen="$reference/$(cmake_target declgen artifact)"
 usage="$("$declgen" 2>&1 | sed -n "s|^Usage : $declgen |  declgen |p")"
 [ -n "$usage" ] || fail "declgen printed no usage line"
 echo "$out" | grep -Fqx -- "$usage" || fail "analysis did not give declgen's usage line '$usage': $out"
+
+echo "-- a cross build for aarch64 runs the build machine's tools"
+if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
+  # The toolchain of tests/bazel/aarch64 for the target; the build
+  # machine's own for the exec configuration.
+  cross() {
+    command="$1"
+    shift
+    build_in "$consumer" "$command" --override_repository=tolva_test_aarch64="$here/aarch64" --cpu=aarch64 \
+      --crosstool_top=@tolva_test_aarch64//:suite --host_crosstool_top=@bazel_tools//tools/cpp:toolchain "$@"
+  }
+  out="$(cross build //... 2>&1)" || fail "the consumer does not cross-build: $out"
+  cross_bin="$(cross info bazel-bin 2>"$work/info.log")" || fail "bazel info failed: $(cat "$work/info.log")"
+  # Byte 18 of an ELF header is the low byte of its machine: 183 is aarch64.
+  [ "$(od -An -tu1 -j18 -N1 "$cross_bin/consumer" | tr -d ' ')" = 183 ] || fail "the consumer is not an aarch64 program"
+  ran="$("$root/cmake/toolchains/run-on-target.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$cross_bin/consumer")" ||
+    fail "the aarch64 consumer failed under qemu: $ran"
+  [ "$ran" = "consumer: _ZGVbN2v_sin_u35 ok" ] || fail "the aarch64 consumer said: $ran"
+  cross_tools="$(tool_configurations "$(cross aquery 'mnemonic("TolvaGenerate", //...)' 2>/dev/null)")"
+  [ "$cross_tools" = "$exec_tools" ] || fail "the cross build's rules run tools of $cross_tools, not $exec_tools"
+  for file in $generated; do
+    cmp -s "$bin/$file" "$cross_bin/$file" || fail "the cross build's $file differs from the native build's"
+  done
+  echo "the aarch64 consumer runs under qemu; its $rules files are the native build's"
+else
+  echo "skipped: no aarch64 cross compiler or no qemu-aarch64 (scripts/bootstrap --cross)"
+fi
 
 echo "-- a copy of the checkout elsewhere is built from the disk cache alone"
 copy_sources "$root" "$copy"
