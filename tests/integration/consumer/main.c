@@ -7,14 +7,8 @@
 #include <tolva/ledger.h>
 #endif
 
-/* The build "sse2" is a name in the generated text: its vector types are the
- * compiler's generic vectors, so that the consumer builds for any processor. */
-typedef double v2df __attribute__((vector_size(16)));
-typedef float v4sf __attribute__((vector_size(16)));
-typedef int v4si __attribute__((vector_size(16)));
+#include "vector_types.h"
 #define CONSUMER_SSE2
-#define IMPORT
-#define CONST
 #include "part.h"
 #include "rename.h"
 
