@@ -63,17 +63,21 @@ if(WIN32 AND NOT MSVC)
 endif()
 
 # tolva_tool(<name> SOURCES ... [LIBRARIES ...]): one of the installed
-# command-line tools.
+# command-line tools: the target tolva_<name> (every target of the project
+# has a name of its own, which a parent project's targets do not take), the
+# executable <name>, known to the build rules and to users as Tolva::<name>.
 function(tolva_tool name)
   cmake_parse_arguments(PARSE_ARGV 1 TOOL "" "" "SOURCES;LIBRARIES")
-  add_executable(${name} ${TOOL_SOURCES})
-  target_link_libraries(${name} PRIVATE tolva_options ${TOOL_LIBRARIES})
-  target_link_options(${name} PRIVATE ${TOLVA_TOOL_LINK_OPTIONS})
+  set(target tolva_${name})
+  add_executable(${target} ${TOOL_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} EXPORT_NAME ${name})
+  target_link_libraries(${target} PRIVATE tolva_options ${TOOL_LIBRARIES})
+  target_link_options(${target} PRIVATE ${TOLVA_TOOL_LINK_OPTIONS})
   if(TOLVA_TOOL_MSVC_RUNTIME)
-    set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY "${TOLVA_TOOL_MSVC_RUNTIME}")
+    set_target_properties(${target} PROPERTIES MSVC_RUNTIME_LIBRARY "${TOLVA_TOOL_MSVC_RUNTIME}")
   endif()
-  add_executable(Tolva::${name} ALIAS ${name})
+  add_executable(Tolva::${name} ALIAS ${target})
   if(TOLVA_INSTALL)
-    install(TARGETS ${name} EXPORT TolvaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${target} EXPORT TolvaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endfunction()

@@ -10,7 +10,7 @@ include(CMakePackageConfigHelpers)
 # project builds.
 get_property(_tolva_tools GLOBAL PROPERTY TOLVA_TOOLS)
 foreach(_tolva_tool IN LISTS _tolva_tools)
-  if(NOT TARGET ${_tolva_tool})
+  if(NOT TARGET Tolva::${_tolva_tool})
     message(FATAL_ERROR "The build rules know a tool ${_tolva_tool} that this project does not build")
   endif()
 endforeach()
@@ -33,7 +33,7 @@ install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/Tolv
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
 install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(TARGET ledger)
+if(TARGET Tolva::ledger)
   install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
 
   # pkg-config, for builds that do not use CMake.

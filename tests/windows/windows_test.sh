@@ -35,7 +35,7 @@ cmake --build build/windows
 rm -rf "$work/prefix"
 cmake --install build/windows --prefix "$work/prefix" >/dev/null
 cmake --preset test >/dev/null
-cmake --build build/test --target generators_test kwtag_test
+cmake --build build/test --target tolva_generators_test tolva_kwtag_test
 tools="$work/prefix/bin"
 spawn="$work/spawn_tool.exe"
 x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode \
