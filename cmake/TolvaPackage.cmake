@@ -1,9 +1,10 @@
 # The installed package: find_package(Tolva CONFIG) finds the tools and the
 # ledger library as imported targets, with a version file and the build rules.
 # A Windows build has no ledger, so neither its manual page nor its
-# pkg-config file. Installed only with TOLVA_INSTALL (by default when this is
-# the top-level project, not when a parent adds it with add_subdirectory or
-# FetchContent).
+# pkg-config file; a cross build that runs the tools of TOLVA_HOST_TOOLS_DIR
+# installs no tools of its own. Installed only with TOLVA_INSTALL (by default
+# when this is the top-level project, not when a parent adds it with
+# add_subdirectory or FetchContent).
 include(CMakePackageConfigHelpers)
 
 # Each tool that the rules know (TolvaGenerate.cmake's table) is one that this
@@ -28,18 +29,22 @@ install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/Tolv
               cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake
         DESTINATION ${TOLVA_PACKAGE_DIR})
 
-# The version of the tools beside them: a build that runs them from
-# TOLVA_HOST_TOOLS_DIR checks that they are of its package's version.
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
-install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tools' manual pages (sections 1 and 7) and the version of the
+# installed tools, in share/tolva/ beside their bin/ folder (bin/ holds
+# programs alone): a build that runs them from TOLVA_HOST_TOOLS_DIR checks
+# that they are of its package's version. A cross build that leaves the
+# tools out has neither.
+if(_tolva_target_tools)
+  install(DIRECTORY man/man1 man/man7 DESTINATION ${CMAKE_INSTALL_MANDIR})
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
+  install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_DATADIR}/tolva)
+endif()
 
 if(TARGET Tolva::ledger)
-  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
+  install(DIRECTORY man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR})
 
   # pkg-config, for builds that do not use CMake.
   include(cmake/TolvaPkgConfig.cmake)
   tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
   install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-else()
-  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR} PATTERN man3 EXCLUDE)
 endif()
