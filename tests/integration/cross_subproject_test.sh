@@ -51,7 +51,9 @@ cmake "$consumer" -DTOLVA_INSTALL=ON >/dev/null
 build "$consumer" >/dev/null
 cmake --install "$consumer" --prefix "$work/without" >/dev/null
 [ -f "$work/without/lib/libledger.a" ] || fail "the install has no ledger: $(find "$work/without")"
-[ ! -e "$work/without/bin" ] && [ ! -e "$work/without/share/man/man1" ] || fail "the install has tools: $(find "$work/without")"
+if [ -e "$work/without/bin" ] || [ -e "$work/without/share/man/man1" ]; then
+  fail "the install has tools: $(find "$work/without")"
+fi
 cmake "$consumer" -DTOLVA_TARGET_TOOLS=ON >/dev/null
 out="$(build "$consumer")" || fail "the build with TOLVA_TARGET_TOOLS=ON failed: $out"
 cmake --install "$consumer" --prefix "$work/with" >/dev/null
