@@ -26,7 +26,7 @@ configure_package_config_file(cmake/TolvaConfig.cmake.in ${PROJECT_BINARY_DIR}/T
   INSTALL_DESTINATION ${TOLVA_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake
-              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake
+              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake cmake/TolvaCopies.cmake
         DESTINATION ${TOLVA_PACKAGE_DIR})
 
 # The tools' manual pages (sections 1 and 7) and the version of the

@@ -1,9 +1,10 @@
 # Tolva as a part of a larger build (add_subdirectory, FetchContent), which
 # may take it more than once: two parts of a project that each bring a copy.
-#  - Its targets and build rules exist once in a build. The first copy is
-#    built; a later copy of the same version uses it, with a status line that
-#    says so (TOLVA_COPY_IN_USE is then set: CMakeLists.txt stops there); a
-#    copy of another version stops configuration, naming both.
+#  - Its targets and build rules exist once in a build (TolvaCopies.cmake).
+#    The first copy is built; a later copy of the same version uses it, with
+#    a status line that says so (TOLVA_COPY_IN_USE is then set:
+#    CMakeLists.txt stops there); a copy of another version stops
+#    configuration, naming both.
 #  - find_package(Tolva) after FetchContent's OVERRIDE_FIND_PACKAGE finds the
 #    copy of the build through FetchContent's redirection, whose own version
 #    file accepts any version: this project replaces it with the installed
@@ -22,19 +23,14 @@ if(EXISTS "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/tolva-config.cmake")
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 endif()
 
+include("${CMAKE_CURRENT_LIST_DIR}/TolvaCopies.cmake")
 get_directory_property(_tolva_added_by PARENT_DIRECTORY)
 set(_tolva_this_copy "${PROJECT_VERSION} from ${PROJECT_SOURCE_DIR} (added by ${_tolva_added_by})")
-get_property(_tolva_first_copy GLOBAL PROPERTY _TOLVA_FIRST_COPY)
-if(NOT _tolva_first_copy)
-  set_property(GLOBAL PROPERTY _TOLVA_FIRST_COPY "${_tolva_this_copy}")
-  set_property(GLOBAL PROPERTY _TOLVA_FIRST_VERSION "${PROJECT_VERSION}")
-  return()
+_tolva_copy_in_build(${PROJECT_VERSION} "${_tolva_this_copy}" _tolva_verdict)
+if(_tolva_verdict STREQUAL "")
+  _tolva_first_copy(${PROJECT_VERSION} "${_tolva_this_copy}")
+elseif(_tolva_verdict STREQUAL "same")
+  set(TOLVA_COPY_IN_USE TRUE)
+else()
+  message(FATAL_ERROR "Tolva: ${_tolva_verdict}")
 endif()
-get_property(_tolva_first_version GLOBAL PROPERTY _TOLVA_FIRST_VERSION)
-if(NOT _tolva_first_version STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "Tolva: this build takes two versions of Tolva, ${_tolva_first_copy} and ${_tolva_this_copy}; "
-                      "a build holds one copy of its targets and rules, so every part of it must take the same "
-                      "version.")
-endif()
-message(STATUS "Tolva ${_tolva_this_copy}: this build already has Tolva ${_tolva_first_copy}, and uses that copy")
-set(TOLVA_COPY_IN_USE TRUE)

@@ -6,6 +6,9 @@
 #    files of both parts with the tools of the first;
 #  - a copy of another version: configuration stops with one error, which
 #    names both versions and where each came from;
+#  - an installed package that find_package() finds after a copy of the
+#    sources: of the same version, it uses the copy and says so; of another,
+#    it is not found, and says why;
 #  - after FetchContent with OVERRIDE_FIND_PACKAGE, find_package(Tolva
 #    <version>) accepts what the installed package accepts (the same major
 #    version, no newer than this one) and refuses the rest, and sets
@@ -58,6 +61,22 @@ if out="$(configure other-version -DPARTS="tolva;other")"; then fail "two versio
 says "two versions" "Tolva: this build takes two versions of Tolva, $version from $work/first (added by $here/copies/part) and 99.0.0 from $work/second (added by $here/copies/part)"
 errors="$(echo "$out" | grep -c 'CMake Error')"
 [ "$errors" -eq 1 ] || fail "two versions gave $errors errors: $out"
+
+echo "-- an installed package found after a copy of the sources uses the copy, or is refused"
+cmake --install "$2" --prefix "$work/installed" >/dev/null
+package="$(dirname "$(find "$work/installed" -name TolvaConfig.cmake)")"
+out="$(configure installed -DPARTS=tolva -DFETCH_OPTIONS= -DCMAKE_PREFIX_PATH="$work/installed")" ||
+  fail "the installed package of the same version is refused: $out"
+says "the installed package of the same version" \
+  "Tolva $version from $work/installed (found by $here/copies/part): this build already has Tolva $version from $work/first (added by $here/copies/part), and uses that copy"
+sed -i "s/$version/99.0.0/g" "$package/TolvaConfig.cmake" "$package/TolvaConfigVersion.cmake"
+if out="$(configure installed-other -DPARTS=tolva -DFETCH_OPTIONS= -DCMAKE_PREFIX_PATH="$work/installed")"; then
+  fail "an installed package of another version was taken: $out"
+fi
+says "an installed package of another version" \
+  "this build takes two versions of Tolva, $version from $work/first (added by $here/copies/part) and 99.0.0 from $work/installed (found by $here/copies/part)"
+errors="$(echo "$out" | grep -c 'CMake Error')"
+[ "$errors" -eq 1 ] || fail "an installed package of another version gave $errors errors: $out"
 
 echo "-- find_package(Tolva) after FetchContent takes the versions that the installed package takes"
 major="${version%%.*}"
