@@ -2,7 +2,7 @@
 # Start-up cost of the generators: each one against a minimal C program that
 # prints the same bytes with a single write, timed in the same run.
 #   bench/generators.sh <folder of the generators> <spawn_timer> [runs]
-# (cmake --build build/bench --target run_generators_bench runs it.)
+# (cmake --build build/bench --target tolva_run_generators_bench runs it.)
 # Target: a ratio of 1.2 or less for each generator.
 set -eu
 bin="$1"

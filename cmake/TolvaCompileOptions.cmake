@@ -62,18 +62,41 @@ if(WIN32 AND NOT MSVC)
   list(APPEND TOLVA_TOOL_LINK_OPTIONS -municode)
 endif()
 
+# A cross build whose rules run the tools of TOLVA_HOST_TOOLS_DIR never runs
+# the tools it would build for its target machine: they are left out of its
+# default build and its install (each target, tolva_<tool>, still builds
+# when asked for), unless TOLVA_TARGET_TOOLS is ON. Decided at each
+# configuration, so that a TOLVA_HOST_TOOLS_DIR given later counts.
+set(TOLVA_TARGET_TOOLS "" CACHE STRING "Build and install the tools for the target machine: ON, OFF, or empty for \
+OFF in a cross build that runs the tools of TOLVA_HOST_TOOLS_DIR and ON elsewhere")
+if(NOT TOLVA_TARGET_TOOLS STREQUAL "")
+  set(_tolva_target_tools ${TOLVA_TARGET_TOOLS})
+elseif(CMAKE_CROSSCOMPILING AND TOLVA_HOST_TOOLS_DIR)
+  set(_tolva_target_tools OFF)
+  message(STATUS "Tolva: the rules run the tools of ${TOLVA_HOST_TOOLS_DIR}; the tools for the target machine are "
+                 "not built (TOLVA_TARGET_TOOLS=ON builds and installs them)")
+else()
+  set(_tolva_target_tools ON)
+endif()
+
 # tolva_tool(<name> SOURCES ... [LIBRARIES ...]): one of the installed
-# command-line tools.
+# command-line tools: the target tolva_<name> (every target of the project
+# has a name of its own, which a parent project's targets do not take), the
+# executable <name>, known to the build rules and to users as Tolva::<name>.
 function(tolva_tool name)
   cmake_parse_arguments(PARSE_ARGV 1 TOOL "" "" "SOURCES;LIBRARIES")
-  add_executable(${name} ${TOOL_SOURCES})
-  target_link_libraries(${name} PRIVATE tolva_options ${TOOL_LIBRARIES})
-  target_link_options(${name} PRIVATE ${TOLVA_TOOL_LINK_OPTIONS})
+  set(target tolva_${name})
+  add_executable(${target} ${TOOL_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} EXPORT_NAME ${name})
+  target_link_libraries(${target} PRIVATE tolva_options ${TOOL_LIBRARIES})
+  target_link_options(${target} PRIVATE ${TOLVA_TOOL_LINK_OPTIONS})
   if(TOLVA_TOOL_MSVC_RUNTIME)
-    set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY "${TOLVA_TOOL_MSVC_RUNTIME}")
+    set_target_properties(${target} PROPERTIES MSVC_RUNTIME_LIBRARY "${TOLVA_TOOL_MSVC_RUNTIME}")
   endif()
-  add_executable(Tolva::${name} ALIAS ${name})
-  if(TOLVA_INSTALL)
-    install(TARGETS ${name} EXPORT TolvaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  add_executable(Tolva::${name} ALIAS ${target})
+  if(NOT _tolva_target_tools)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  elseif(TOLVA_INSTALL)
+    install(TARGETS ${target} EXPORT TolvaTargets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endfunction()

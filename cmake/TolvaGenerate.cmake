@@ -15,7 +15,7 @@
 # of the tools for the build host; the rules then run those. Before the first
 # rule, configuration checks that each tool the rules will run starts on this
 # machine, and that the tools of TOLVA_HOST_TOOLS_DIR are of this package's
-# version (tolva-tools.version beside them).
+# version (tolva-tools.version in share/tolva/ beside their bin/ folder).
 #
 # Configuration refuses a rule that the tool would refuse (a wrong argument
 # count), an empty value (a CMake list would drop it), an OUTPUT that is a
@@ -104,6 +104,11 @@ function(_tolva_check_tool tool)
     _tolva_host_tool(${tool} path)
     set(advice "TOLVA_HOST_TOOLS_DIR must be the bin/ folder of a build of the Tolva tools for this machine.")
   else()
+    if(NOT TARGET Tolva::${tool})
+      message(FATAL_ERROR "Tolva: this package has no ${tool}: it was built for a cross build whose rules run "
+                          "the tools of a build for the build host. Set TOLVA_HOST_TOOLS_DIR to the bin/ folder of "
+                          "such a build of the Tolva tools.")
+    endif()
     get_target_property(imported Tolva::${tool} IMPORTED)
     if(NOT imported)
       return()
@@ -128,22 +133,29 @@ endfunction()
 
 # _tolva_check_host_tools_version(): the tools of TOLVA_HOST_TOOLS_DIR must be
 # of this package's version, whose rules know their command lines and
-# outputs; an install of the tools says its version in a stamp beside them.
+# outputs. An install of the tools says its version in a stamp in
+# share/tolva/ beside their bin/ folder; an older install has it in bin/
+# itself.
 function(_tolva_check_host_tools_version)
   get_property(version GLOBAL PROPERTY _TOLVA_VERSION)
-  set(stamp "${TOLVA_HOST_TOOLS_DIR}/tolva-tools.version")
-  if(NOT EXISTS "${stamp}")
-    message(WARNING "Tolva: ${TOLVA_HOST_TOOLS_DIR} has no version stamp (tolva-tools.version): its tools may be "
-                    "of another version than this package (${version}), and print other files than its rules "
-                    "expect, or refuse the arguments they pass. Point TOLVA_HOST_TOOLS_DIR at the bin/ folder of "
-                    "an install of Tolva ${version} for this machine.")
+  set(stamp "")
+  foreach(place IN ITEMS "${TOLVA_HOST_TOOLS_DIR}/../share/tolva" "${TOLVA_HOST_TOOLS_DIR}")
+    if(NOT stamp AND EXISTS "${place}/tolva-tools.version")
+      set(stamp "${place}/tolva-tools.version")
+    endif()
+  endforeach()
+  if(NOT stamp)
+    message(WARNING "Tolva: ${TOLVA_HOST_TOOLS_DIR} has no version stamp (tolva-tools.version in ../share/tolva/): "
+                    "its tools may be of another version than this package (${version}), and print other files than "
+                    "its rules expect, or refuse the arguments they pass. Point TOLVA_HOST_TOOLS_DIR at the bin/ "
+                    "folder of an install of Tolva ${version} for this machine.")
     return()
   endif()
   file(STRINGS "${stamp}" tools_version LIMIT_COUNT 1)
   if(NOT tools_version STREQUAL version)
-    message(FATAL_ERROR "Tolva: the tools in ${TOLVA_HOST_TOOLS_DIR} are of version ${tools_version}, this package "
-                        "is ${version}; its rules run the tools of their own version. Point TOLVA_HOST_TOOLS_DIR "
-                        "at the bin/ folder of an install of Tolva ${version} for this machine.")
+    message(FATAL_ERROR "Tolva: the tools in ${TOLVA_HOST_TOOLS_DIR} are of version ${tools_version} (${stamp}), "
+                        "this package is ${version}; its rules run the tools of their own version. Point "
+                        "TOLVA_HOST_TOOLS_DIR at the bin/ folder of an install of Tolva ${version} for this machine.")
   endif()
 endfunction()
 

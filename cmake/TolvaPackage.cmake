@@ -1,9 +1,10 @@
 # The installed package: find_package(Tolva CONFIG) finds the tools and the
 # ledger library as imported targets, with a version file and the build rules.
 # A Windows build has no ledger, so neither its manual page nor its
-# pkg-config file. Installed only with TOLVA_INSTALL (by default when this is
-# the top-level project, not when a parent adds it with add_subdirectory or
-# FetchContent).
+# pkg-config file; a cross build that runs the tools of TOLVA_HOST_TOOLS_DIR
+# installs no tools of its own. Installed only with TOLVA_INSTALL (by default
+# when this is the top-level project, not when a parent adds it with
+# add_subdirectory or FetchContent).
 include(CMakePackageConfigHelpers)
 
 if(NOT TOLVA_INSTALL)
@@ -16,21 +17,25 @@ configure_package_config_file(cmake/TolvaConfig.cmake.in ${PROJECT_BINARY_DIR}/T
   INSTALL_DESTINATION ${TOLVA_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/TolvaConfig.cmake ${PROJECT_BINARY_DIR}/TolvaConfigVersion.cmake
-              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake ${_TOLVA_TOOL_TABLE}
+              cmake/TolvaGenerate.cmake cmake/TolvaRunTool.cmake cmake/TolvaCopies.cmake ${_TOLVA_TOOL_TABLE}
         DESTINATION ${TOLVA_PACKAGE_DIR})
 
-# The version of the tools beside them: a build that runs them from
-# TOLVA_HOST_TOOLS_DIR checks that they are of its package's version.
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
-install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tools' manual pages (sections 1 and 7) and the version of the
+# installed tools, in share/tolva/ beside their bin/ folder (bin/ holds
+# programs alone): a build that runs them from TOLVA_HOST_TOOLS_DIR checks
+# that they are of its package's version. A cross build that leaves the
+# tools out has neither.
+if(_tolva_target_tools)
+  install(DIRECTORY man/man1 man/man7 DESTINATION ${CMAKE_INSTALL_MANDIR})
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/tolva-tools.version CONTENT "${PROJECT_VERSION}\n")
+  install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_DATADIR}/tolva)
+endif()
 
-if(TARGET ledger)
-  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR})
+if(TARGET Tolva::ledger)
+  install(DIRECTORY man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR})
 
   # pkg-config, for builds that do not use CMake.
   include(cmake/TolvaPkgConfig.cmake)
   tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
   install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-else()
-  install(DIRECTORY man/ DESTINATION ${CMAKE_INSTALL_MANDIR} PATTERN man3 EXCLUDE)
 endif()

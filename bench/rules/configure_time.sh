@@ -5,7 +5,7 @@
 # configured in the same run. Each time is the median of a few runs of a
 # configuration whose compilers are already known.
 #   bench/rules/configure_time.sh <Tolva build folder> [<rule count>...]
-# (cmake --build build/bench --target run_rules_bench runs it.)
+# (cmake --build build/bench --target tolva_run_rules_bench runs it.)
 # Target: 1,000 rules without TARGET within twice the time of 1,000 with it.
 set -eu
 build="$1"

@@ -57,17 +57,28 @@ expect_no_temporaries() {
   [ -z "$leftovers" ] || fail "temporary files were left behind: $leftovers"
 }
 
-# copy_sources <Tolva source folder> <folder>: a copy of the sources as a
-# checkout has them (the files git tracks or would track; the whole tree but
-# its build/ and out/ folders outside a git checkout), for tests that change
-# a source or make a repository of their own.
+# copy_sources <Tolva source folder> <folder> <build folder>: a copy of the
+# sources as a checkout has them (the files git tracks or would track; the
+# whole tree but its build/ and out/ folders where the sources are not a git
+# checkout of their own, as in an unpacked archive), for tests that change a
+# source or make a repository of their own. The build folder that runs the
+# test is left out wherever it is: inside the sources, under any name, it
+# holds the copy being made.
 copy_sources() {
+  copy_from="$(cd "$1" && pwd -P)"
+  copy_skip="$(cd "$3" && pwd -P)"
+  case "$copy_skip/" in
+    "$copy_from"/*) copy_skip="${copy_skip#"$copy_from"/}" ;;
+    *) copy_skip="" ;;
+  esac
   mkdir -p "$2"
-  if git -C "$1" rev-parse --show-toplevel >/dev/null 2>&1; then
-    git -C "$1" ls-files -z --cached --others --exclude-standard |
-      (cd "$1" && xargs -0 sh -c 'for file; do [ ! -e "$file" ] || printf "%s\n" "$file"; done' sh) |
-      tar -C "$1" -cf - -T - | tar -C "$2" -xf -
+  if [ "$(git -C "$copy_from" rev-parse --show-toplevel 2>/dev/null)" = "$copy_from" ]; then
+    git -C "$copy_from" ls-files -z --cached --others --exclude-standard |
+      (cd "$copy_from" && xargs -0 sh -c 'for file; do [ ! -e "$file" ] || printf "%s\n" "$file"; done' sh) |
+      awk -v skip="$copy_skip/" 'skip == "/" || index($0, skip) != 1' |
+      tar -C "$copy_from" -cf - -T - | tar -C "$2" -xf -
   else
-    tar -C "$1" --exclude=./build --exclude=./out -cf - . | tar -C "$2" -xf -
+    tar -C "$copy_from" --exclude=./build --exclude=./out ${copy_skip:+"--exclude=./$copy_skip"} -cf - . |
+      tar -C "$2" -xf -
   fi
 }

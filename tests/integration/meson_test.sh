@@ -55,7 +55,7 @@ if [ "$way" != installed ]; then
   # A project of its own, with the sources of Tolva as its subproject.
   project="$work/project"
   cp -R "$here/consumer" "$project"
-  copy_sources "$source_dir" "$project/subprojects/tolva"
+  copy_sources "$source_dir" "$project/subprojects/tolva" "$build"
 fi
 case "$way" in
   installed) setup "$consumer" ;;
@@ -91,7 +91,7 @@ subproject)
   echo "-- a changed selgen source rebuilds selgen and reruns its rules, and nothing else"
   touch "$project/subprojects/tolva/generators/selgen.cpp"
   expect_only "the build after it" "$(build "$consumer")" 'Compiling C\+\+ object .*selgen\.cpp\.o' \
-    'Linking target subprojects/tolva/selgen$' 'Generating dispatch\.h'
+    'Linking target subprojects/tolva/tolva_selgen$' 'Generating dispatch\.h'
   expect_idle "the next build" "$(build "$consumer")"
   ;;
 cross)

@@ -53,15 +53,24 @@ check fwdgen-lone refused "fwdgen takes 5 or more arguments, or the lone argumen
 check unknown-tool refused "tolva_generate(OUTPUT x.h): unknown tool 'hdrgen2' (the tools are $tools)"
 
 echo "-- the tools of TOLVA_HOST_TOOLS_DIR are of the package's version"
+# The stamp of an install is in share/tolva/ beside bin/; an older install
+# has it in bin/, as has a copy of the tools here.
+stamp="$work/prefix/share/tolva/tolva-tools.version"
+host_stamp="$work/host-tools/tolva-tools.version"
 cp -R "$work/prefix/bin" "$work/host-tools"
-echo 0.0.9 >"$work/host-tools/tolva-tools.version"
-check accepted refused "the tools in $work/host-tools are of version 0.0.9, this package is 0.1.0" \
+# stamped <stamp> <version> <verdict> <what configuration says> <folder>
+stamped() {
+  echo "$2" >"$1"
+  check accepted "$3" "$4" -DTOLVA_HOST_TOOLS_DIR="$5"
+  if echo "$out" | grep -q "version stamp"; then fail "the stamped tools in $5 were warned about: $out"; fi
+}
+stamped "$stamp" 0.0.9 refused "the tools in $work/prefix/bin are of version 0.0.9 ($work/prefix/bin/../share/tolva/tolva-tools.version), this package is 0.1.0" "$work/prefix/bin"
+stamped "$stamp" 0.1.0 accepted - "$work/prefix/bin"
+stamped "$host_stamp" 0.0.9 refused "the tools in $work/host-tools are of version 0.0.9 ($host_stamp), this package is 0.1.0" "$work/host-tools"
+stamped "$host_stamp" 0.1.0 accepted - "$work/host-tools"
+rm "$host_stamp"
+check accepted accepted "Tolva: $work/host-tools has no version stamp (tolva-tools.version in ../share/tolva/): its tools may be of another version" \
   -DTOLVA_HOST_TOOLS_DIR="$work/host-tools"
-rm "$work/host-tools/tolva-tools.version"
-check accepted accepted "Tolva: $work/host-tools has no version stamp (tolva-tools.version): its tools may be of another version" \
-  -DTOLVA_HOST_TOOLS_DIR="$work/host-tools"
-check accepted accepted - -DTOLVA_HOST_TOOLS_DIR="$work/prefix/bin"
-echo "$out" | grep -q "version stamp" && fail "the stamped tools were warned about: $out"
 
 echo "-- the accepted rules build"
 check accepted accepted -

@@ -2,25 +2,28 @@
 # Tolva's sources as a subproject of the consumer project, under one CMake
 # generator: added with add_subdirectory(), with FetchContent from a source
 # folder, or with FetchContent from a git repository (a local one that the
-# test makes). The consumer's rules run the tools built in the same build: it
+# test makes). The consumer has targets of its own named like Tolva's tools
+# and library. The consumer's rules run the tools built in the same build: it
 # builds and runs, Tolva's tests and benchmarks are not built and its install
 # rules are off, a second build does nothing, a changed tool source rebuilds
 # that tool and reruns only its rules, and the build after it does nothing.
-#   subproject_test.sh <Tolva source folder> <scratch folder> <how> [<generator>]
-# <how> is add_subdirectory, FetchContent-source or FetchContent-git; the
-# generator is Ninja by default.
+#   subproject_test.sh <Tolva source folder> <Tolva build folder> <scratch folder> <how> <generator> <names>
+# <how> is add_subdirectory, FetchContent-source or FetchContent-git; <names>
+# are the names of Tolva's tools and library, separated by commas.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 source_dir="$1"
-work="$2"
-how="$3"
-generator="${4:-Ninja}"
+tolva_binary_dir="$2"
+work="$3"
+how="$4"
+generator="$5"
+own_targets="$(echo "$6" | tr , ';')"
 . "$here/build_checks.sh"
 test_name="subproject_test ($how, $generator)"
 
 rm -rf "$work"
 mkdir -p "$work"
-copy_sources "$source_dir" "$work/tolva"
+copy_sources "$source_dir" "$work/tolva" "$tolva_binary_dir"
 consumer="$work/consumer"
 case "$how" in
   add_subdirectory)
@@ -44,7 +47,8 @@ case "$how" in
     ;;
   *) fail "no such way to add the subproject: $how" ;;
 esac
-cmake -S "$here/consumer" -B "$consumer" -G "$generator" "$@" >"$work/configure.log" 2>&1 ||
+cmake -S "$here/consumer" -B "$consumer" -G "$generator" -DCONSUMER_OWN_TARGETS="$own_targets" "$@" \
+  >"$work/configure.log" 2>&1 ||
   fail "configuration failed: $(cat "$work/configure.log")"
 build "$consumer" >"$work/build.log" || fail "the consumer does not build: $(cat "$work/build.log")"
 program="$consumer/consumer"

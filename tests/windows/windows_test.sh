@@ -35,7 +35,7 @@ cmake --build build/windows
 rm -rf "$work/prefix"
 cmake --install build/windows --prefix "$work/prefix" >/dev/null
 cmake --preset test >/dev/null
-cmake --build build/test --target generators_test kwtag_test
+cmake --build build/test --target tolva_generators_test tolva_kwtag_test
 tools="$work/prefix/bin"
 spawn="$work/spawn_tool.exe"
 x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode \
@@ -101,9 +101,9 @@ done
 echo "-- a consumer whose rules run the Windows tools"
 # Each host tool starts its Windows build under wine, named as the rules
 # named it, as a Windows host runs the package's tools.
-hosts="$work/host-tools"
-linux_tools="$work/linux-tools"
-rm -rf "$hosts" "$linux_tools" "$work/consumer" "$work/consumer-linux"
+hosts="$work/host-tools/bin"
+linux_tools="$work/linux-tools/bin"
+rm -rf "$work/host-tools" "$work/linux-tools" "$work/consumer" "$work/consumer-linux"
 mkdir -p "$hosts" "$linux_tools"
 for exe in "$tools"/*.exe; do
   tool="$(basename "$exe" .exe)"
@@ -112,9 +112,11 @@ for exe in "$tools"/*.exe; do
   chmod +x "$hosts/$tool"
   ln -s "$(find "$root/build/test" -type f -name "$tool" -perm -u+x | head -n 1)" "$linux_tools/$tool"
 done
-# Both folders hold tools of this very version.
-cp "$tools/tolva-tools.version" "$hosts/"
-cp "$tools/tolva-tools.version" "$linux_tools/"
+# Both folders hold tools of this very version, stamped as an install is.
+for folder in "$hosts" "$linux_tools"; do
+  mkdir -p "$folder/../share/tolva"
+  cp "$work/prefix/share/tolva/tolva-tools.version" "$folder/../share/tolva/"
+done
 consumer="$root/tests/integration/consumer"
 cmake -S "$consumer" -B "$work/consumer" -G Ninja --toolchain "$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
   -DCMAKE_PREFIX_PATH="$work/prefix" -DTOLVA_HOST_TOOLS_DIR="$hosts" >/dev/null
