@@ -210,7 +210,7 @@ else
 fi
 
 echo "-- a copy of the checkout elsewhere is built from the disk cache alone"
-copy_sources "$root" "$copy"
+copy_sources "$root" "$copy" "$work"
 log="$work/copy-execution.json"
 out="$(build_in "$copy/tests/integration/consumer" build //... --execution_log_json_file="$log" 2>&1)" ||
   fail "the copy's consumer does not build: $out"
