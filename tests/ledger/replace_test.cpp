@@ -18,6 +18,7 @@
 
 #include "ledger_support.h"
 #include "process.h"
+#include "replace_by_rename.h"
 #include "test_file_system.h"
 
 namespace tolva::test {
@@ -87,10 +88,10 @@ TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
 // ("linkUnnamed") and renamed ("renameAt"); without unnamed files, it is
 // created under its name ("openNamed"); then the directory is synced
 // ("sync" 2). The rewrite in place (here, where the new file is refused)
-// reserves room ("allocate"), writes and syncs the fence ("writeAt" 1, "sync"
-// 1), writes the copy and its record ("writeAt" 2 and 3) and syncs them
-// ("sync" 2), writes the start ("writeAt" 4) and syncs it ("sync" 3), then
-// truncates ("truncate") and syncs ("sync" 4).
+// writes and syncs the fence ("writeAt" 1, "sync" 1), reserves room
+// ("allocate"), writes the copy and its record ("writeAt" 2) and syncs them
+// ("sync" 2), writes the start ("writeAt" 3 and 4) and syncs it ("sync" 3),
+// then truncates ("truncate") and syncs ("sync" 4).
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFault,
     ::testing::Values(
@@ -131,10 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"InPlaceFenceFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 1, EIO}}, -1, After::old},
         FaultCase{"InPlaceFenceSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 1, EIO}}, -1, After::old},
         FaultCase{"InPlaceCopyFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 2, EIO}}, -1, After::old},
-        FaultCase{"InPlaceCopyRecordFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 3, EIO}}, -1, After::old},
         FaultCase{"InPlaceCopySyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 2, EIO}}, -1, After::old},
         // Once the copy is on disk, the new content is what loads.
-        FaultCase{"InPlaceStartFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 4, EIO}}, -1, After::loadsNew},
+        FaultCase{"InPlaceStartFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 3, EIO}}, -1, After::loadsNew},
         FaultCase{"InPlaceStartSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 3, EIO}}, -1, After::loadsNew},
         FaultCase{"InPlaceTruncateFails", {{"openUnnamed", 1, EACCES}, {"truncate", 1, EIO}}, -1, After::loadsNew},
         FaultCase{"InPlaceLastSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 4, EIO}}, -1, After::replaced}),
