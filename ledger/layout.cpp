@@ -39,9 +39,16 @@ std::string restOfLine(LineReader& reader, std::size_t limit = std::string::npos
   return std::move(line.text);
 }
 
-bool endsALineBefore(FileSystem& fs, int fd, off_t at) {
-  char before = 0;
-  return at > 0 && readExactly(fs, fd, &before, 1, at - 1) && before == '\n';
+// Whether the line end before a fence at the offset is the fence's: the
+// fence says so, having brought it after a line without one; or the line it
+// ends is empty, which the fence takes for its own too, so that a fence
+// after a line end of its own leaves no empty line behind (a content whose
+// last line is empty loses no more than that line).
+bool fenceOwnsLineEndBefore(FileSystem& fs, int fd, off_t at, std::string_view fence) {
+  const off_t held = std::min<off_t>(at, 2);
+  char before[2] = {'\n', '\n'};  // the file's start counts as a line end
+  if (held == 0 || !readExactly(fs, fd, before + 2 - held, static_cast<std::size_t>(held), at - held)) return false;
+  return before[1] == '\n' && (before[0] == '\n' || ownsLineEndBefore(fence));
 }
 
 // A copy whose start line has been read, and the lines after it so far.
@@ -113,7 +120,7 @@ Layout findLayout(FileSystem& fs, int fd, off_t size, off_t from) {
       } else if (!fence && isFence(head.substr(0, head.find('\n')))) {
         const std::string line = restOfLine(reader, fenceText.size() + 8);
         // The line end before a fence that brought it is not the content's.
-        fence = Extent{ownsLineEndBefore(line) && endsALineBefore(fs, fd, at) ? at - 1 : at, reader.position()};
+        fence = Extent{fenceOwnsLineEndBefore(fs, fd, at, line) ? at - 1 : at, reader.position()};
         open.reset();
       } else {
         reader.skipRest();

@@ -274,6 +274,31 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MapThatAnEarlierReleaseEmptied", savedByAnEarlierRelease(copied, "q : ", ""), "H\n", "q", Entries{}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
+// A fence that lacks its last byte, after two maps' lines, then a save of
+// each map, by rename and in place: neither map loses an entry, and no line
+// of the module's own is left.
+TEST(LedgerFile, TornFenceAfterTwoMapsLosesNothing) {
+  for (const bool linked : {false, true}) {
+    const TempDir dir;
+    const std::string file = dir / "map";
+    const BuiltMap first({{1, "a"}}), second({{2, "b"}});
+    ASSERT_EQ(Ledger_save(first.get(), file.c_str(), "first", ""), 0);
+    ASSERT_EQ(Ledger_save(second.get(), file.c_str(), "second", ""), 0);
+    if (linked) fs::create_hard_link(file, dir / "link");
+    writeFile(file, readFile(file) + "\n" + std::string(ledger::fenceText).substr(0, ledger::fenceText.size() - 1));
+    const BuiltMap firstAgain({{1, "a"}, {3, "c"}});
+    ASSERT_EQ(Ledger_save(firstAgain.get(), file.c_str(), "first", ""), 0) << linked;
+    const LoadedMap secondLoaded = load(file, "second", "");
+    ASSERT_NE(secondLoaded, nullptr);
+    EXPECT_EQ(entriesOf(secondLoaded.get()), (Entries{{2, "b"}})) << linked;
+    ASSERT_EQ(Ledger_save(secondLoaded.get(), file.c_str(), "second", ""), 0);
+    const LoadedMap firstLoaded = load(file, "first", "");
+    ASSERT_NE(firstLoaded, nullptr);
+    EXPECT_EQ(entriesOf(firstLoaded.get()), entriesOf(firstAgain.get())) << linked;
+    EXPECT_EQ(readFile(file), "first :  1 : a\nfirst :  3 : c\nsecond :  2 : b\n") << linked;
+  }
+}
+
 TEST(LedgerFile, SavedMapLoadsBackUnderEveryPrefixForm) {
   const TempDir dir;
   const std::string file = dir / "map";
