@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -59,9 +60,17 @@ std::vector<Fault> everyTime(const char* call, int error, int times) {
 
 class SaveFault : public ::testing::TestWithParam<FaultCase> {};
 
+// Whether the faults fail a call that only a save that makes its new file
+// without a name makes.
+bool needsUnnamedFiles(const std::vector<Fault>& faults) {
+  return std::any_of(faults.begin(), faults.end(), [](const Fault& fault) { return fault.call == "linkUnnamed"; });
+}
+
 TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
   const FaultCase& c = GetParam();
   const TempDir dir;
+  if (needsUnnamedFiles(c.faults) && !makesUnnamedFiles(dir.path()))
+    GTEST_SKIP() << "new files here have a name from the start";
   const std::string file = dir / "map";
   writeFile(file, oldContent);
   TestFileSystem files;
@@ -182,7 +191,9 @@ TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
     writeFile(file, oldContent);
     TestFileSystem files;
     files.before = [&](std::string_view call, int earlier) {
-      if (call == "linkUnnamed" && earlier < replacements) {
+      // The new file's sync comes before the check that the name still
+      // refers to the locked file, once in each try.
+      if (call == "sync" && earlier < replacements) {
         writeFile(other, "HDR1\nreplacement " + std::to_string(earlier) + "\n");
         fs::rename(other, file);
       }
@@ -209,6 +220,7 @@ TEST(SaveReplacesTheLockedFile, FailedSaveRemovesTheMapItCreated) {
       {{"writeAt", 1, EIO}}, {{"sync", 1, EIO}}, {{"linkUnnamed", 1, EIO}}, {{"renameAt", 1, EIO}}};
   for (const std::vector<Fault>& faults : failures) {
     const TempDir dir;
+    if (needsUnnamedFiles(faults) && !makesUnnamedFiles(dir.path())) continue;
     const std::string file = dir / "map";
     TestFileSystem files;
     files.before = failing(faults);

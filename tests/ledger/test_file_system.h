@@ -95,6 +95,17 @@ class TestFileSystem : public ledger::FileSystem {
   std::map<std::string, int> counts_;
 };
 
+// Whether saves into the directory make their new file without a name, as
+// the build and the file system may not.
+inline bool makesUnnamedFiles(const std::string& directory) {
+  ledger::FileSystem& files = ledger::systemFileSystem();
+  const int at = files.openDirectory(ledger::workingDirectory, directory.c_str());
+  const int fd = at < 0 ? -1 : files.openUnnamed(at);
+  if (fd >= 0) files.close(fd);
+  if (at >= 0) files.close(at);
+  return fd >= 0;
+}
+
 // Fails the given call (its first one when nth is 1) with the errno.
 struct Fault {
   std::string call;
