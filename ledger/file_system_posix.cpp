@@ -27,9 +27,7 @@
 #include "file_system_config.h"
 #include "large_memory.h"
 
-#if TOLVA_LEDGER_HAVE_GETRANDOM
-#include <sys/random.h>
-#elif TOLVA_LEDGER_HAVE_GETENTROPY_IN_SYS_RANDOM
+#if TOLVA_LEDGER_HAVE_GETRANDOM || TOLVA_LEDGER_HAVE_GETENTROPY_IN_SYS_RANDOM
 #include <sys/random.h>
 #endif
 

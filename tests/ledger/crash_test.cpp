@@ -338,7 +338,7 @@ std::function<bool(std::size_t)> randomly(unsigned seed) {
   return [random](std::size_t) { return (*random)() % 2 == 0; };
 }
 
-const Landing landings[] = {
+const std::vector<Landing> landings = {
     {"all", [] { return [](std::size_t) { return true; }; }},
     {"none", [] { return [](std::size_t) { return false; }; }},
     {"even pieces", [] { return [](std::size_t i) { return i % 2 == 0; }; }},
@@ -380,7 +380,7 @@ struct Tear {
   std::function<std::size_t(std::size_t)> kept;
 };
 
-const Tear tears[] = {
+const std::vector<Tear> tears = {
     {"its first byte", [](std::size_t) { return std::size_t{1}; }},
     {"a quarter of it", [](std::size_t size) { return size / 4; }},
     {"half of it", [](std::size_t size) { return size / 2; }},
@@ -404,25 +404,36 @@ bool cutShort(const LinkedMap& map, const Layout& layout,
   return WIFEXITED(status) && WEXITSTATUS(status) == 100;
 }
 
+// Cuts the save short at its n-th call, for every n that it reaches, in each
+// of the ways; cut(n, way) makes the file system that does, and tells where
+// it cut. Returns how many cuts there were.
+template <typename Way>
+int cutAtEveryCall(
+    const Layout& layout, const std::vector<Way>& ways,
+    const std::function<std::pair<std::unique_ptr<ledger::FileSystem>, std::string>(const LinkedMap&, int, const Way&)>&
+        cut) {
+  const LinkedMap map(initialFile(layout));
+  int cuts = 0;
+  for (int n = 1;; ++n) {
+    for (const Way& way : ways) {
+      map.reset();
+      auto made = cut(map, n, way);
+      if (!cutShort(
+              map, layout, [&] { return std::move(made.first); }, made.second))
+        return cuts;
+      expectNothingLost(map, layout, made.second, cuts++);
+    }
+  }
+}
+
 class PowerLossInPlace : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(PowerLossInPlace, LosesNothing) {
   const Layout& layout = GetParam();
-  const LinkedMap map(initialFile(layout));
-  int cuts = 0;
-  for (int n = 1;; ++n) {
-    bool finished = false;
-    for (const Landing& landing : landings) {
-      map.reset();
-      const std::string where = "call " + std::to_string(n) + ", " + landing.name + " landed";
-      finished = !cutShort(
-          map, layout, [&] { return std::make_unique<PowerCut>(map.file(), n, landing.make(), layout.fallocate); },
-          where);
-      if (finished) break;
-      expectNothingLost(map, layout, where, cuts++);
-    }
-    if (finished) break;
-  }
+  const int cuts = cutAtEveryCall<Landing>(layout, landings, [&](const LinkedMap& map, int n, const Landing& landing) {
+    return std::pair{std::make_unique<PowerCut>(map.file(), n, landing.make(), layout.fallocate),
+                     "call " + std::to_string(n) + ", " + landing.name + " landed"};
+  });
   EXPECT_GT(cuts, 40);
   RecordProperty("cuts", cuts);
 }
@@ -433,20 +444,10 @@ class TornWriteInPlace : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(TornWriteInPlace, LosesNothing) {
   const Layout& layout = GetParam();
-  const LinkedMap map(initialFile(layout));
-  int tornWrites = 0;
-  for (int n = 1;; ++n) {
-    bool finished = false;
-    for (const Tear& tear : tears) {
-      map.reset();
-      const std::string where = "write " + std::to_string(n) + ", " + tear.name + " written";
-      finished = !cutShort(
-          map, layout, [&] { return std::make_unique<TornWrite>(n, tear.kept, layout.fallocate); }, where);
-      if (finished) break;
-      expectNothingLost(map, layout, where, tornWrites++);
-    }
-    if (finished) break;
-  }
+  const int tornWrites = cutAtEveryCall<Tear>(layout, tears, [&](const LinkedMap&, int n, const Tear& tear) {
+    return std::pair{std::make_unique<TornWrite>(n, tear.kept, layout.fallocate),
+                     "write " + std::to_string(n) + ", " + tear.name + " written"};
+  });
   EXPECT_GT(tornWrites, 6);
   RecordProperty("tornWrites", tornWrites);
 }
