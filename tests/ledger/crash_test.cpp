@@ -158,10 +158,11 @@ void expectMaps(const std::string& file, const Layout& layout, const std::string
       << where << ": the file holds more than the maps' lines";
 }
 
-// A map file with a second name, so that every save rewrites it in place.
+// A map file with a second name, so that every save rewrites it in place
+// (or without, when linked is false).
 class LinkedMap {
  public:
-  explicit LinkedMap(const std::string& content, bool linked = true) : initial_(content) {
+  explicit LinkedMap(std::string content, bool linked = true) : initial_(std::move(content)) {
     writeFile(file_, initial_);
     if (linked) fs::create_hard_link(file_, dir_ / "link");
   }
