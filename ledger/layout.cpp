@@ -39,11 +39,11 @@ std::string restOfLine(LineReader& reader, std::size_t limit = std::string::npos
   return std::move(line.text);
 }
 
-// Whether the line end before a fence at the offset is the fence's: the
-// fence says so, having brought it after a line without one; or the line it
-// ends is empty, which the fence takes for its own too, so that a fence
-// after a line end of its own leaves no empty line behind (a content whose
-// last line is empty loses no more than that line).
+// Whether the line end before a fence at the offset is the fence's rather
+// than the content's: where the fence says so (it brought one after a last
+// line without it), and where the line it ends is empty, so that a fence
+// written after a line end of its own leaves no empty line in the content
+// (a content that ends with an empty line loses no more than that).
 bool fenceOwnsLineEndBefore(FileSystem& fs, int fd, off_t at, std::string_view fence) {
   const off_t held = std::min<off_t>(at, 2);
   char before[2] = {'\n', '\n'};  // the file's start counts as a line end
@@ -106,7 +106,8 @@ Layout findLayout(FileSystem& fs, int fd, off_t size, off_t from) {
   while (reader.nextLine()) {
     const off_t at = reader.position();
     const std::string_view head = reader.peek(fenceText.size() + 1);
-    if (head.starts_with(':') && !head.starts_with("::")) {
+    const bool noMap = head.starts_with("::");  // before a read moves what head shows
+    if (head.starts_with(':') && !noMap) {
       if (head.starts_with(copyStartMark)) {
         std::optional<CopyStart> start = parseCopyStart(restOfLine(reader));
         open.reset();
@@ -119,7 +120,6 @@ Layout findLayout(FileSystem& fs, int fd, off_t size, off_t from) {
         open.reset();
       } else if (!fence && isFence(head.substr(0, head.find('\n')))) {
         const std::string line = restOfLine(reader, fenceText.size() + 8);
-        // The line end before a fence that brought it is not the content's.
         fence = Extent{fenceOwnsLineEndBefore(fs, fd, at, line) ? at - 1 : at, reader.position()};
         open.reset();
       } else {
@@ -132,7 +132,6 @@ Layout findLayout(FileSystem& fs, int fd, off_t size, off_t from) {
     // unsealed (the lines that a save of an earlier release appends after
     // a copy that a crash cut short, for one).
     const LineStart start = reader.lineStartHere();
-    const bool noMap = head.starts_with("::");
     if (!open || (!noMap && !isMasked(start))) {
       open.reset();
       reader.skipRest();
