@@ -115,10 +115,17 @@ std::string printed(Entries entries) {
   return out.str();
 }
 
+// The saver's map before and after the save that was cut short.
+struct SaverMap {
+  Entries before, after;
+};
+
+SaverMap saverOf(const Layout& layout) { return {layout.before.entries(), layout.after.entries()}; }
+
 // The checks of one file after a cut; where tells the cut. A map that a
 // program of the previous release saved since holds what it saved.
 void expectMaps(const std::string& file, const Layout& layout, const std::string& where,
-                const std::optional<PreviousSave>& previous) {
+                const std::optional<PreviousSave>& previous, const SaverMap& saverMap) {
   const LoadedMap saver = load(file, "asin", header), other = load(file, "acos", header),
                   suffix = load(file, "sin", header), added = load(file, "cot", header);
   ASSERT_TRUE(saver != nullptr && other != nullptr && suffix != nullptr && added != nullptr) << where;
@@ -133,9 +140,8 @@ void expectMaps(const std::string& file, const Layout& layout, const std::string
   if (savedHere("asin")) {
     EXPECT_EQ(sorted(entriesOf(saver.get())), sorted(previousMap.entries())) << where;
   } else {
-    const Entries beforeEntries = layout.before.entries(), afterEntries = layout.after.entries();
-    const std::map<std::uint64_t, std::string> before(beforeEntries.begin(), beforeEntries.end()),
-        after(afterEntries.begin(), afterEntries.end());
+    const std::map<std::uint64_t, std::string> before(saverMap.before.begin(), saverMap.before.end()),
+        after(saverMap.after.begin(), saverMap.after.end());
     for (const auto& [key, value] : entriesOf(saver.get())) {
       const bool old = before.contains(key) && before.at(key) == value;
       const bool saved = after.contains(key) && after.at(key) == value;
@@ -204,9 +210,9 @@ void expectNothingLost(const LinkedMap& map, const Layout& layout, const std::st
         run(previousClient({"save-pattern", copy.file(), header, prefix, previousMap.kind,
                             std::to_string(previousMap.count), std::to_string(previousMap.width)}));
     ASSERT_EQ(saved.status, 0) << where << ": " << saved.err;
-    expectMaps(copy.file(), layout, where + ", then the previous release saved " + prefix, previous);
+    expectMaps(copy.file(), layout, where + ", then the previous release saved " + prefix, previous, saverOf(layout));
   }
-  expectMaps(map.file(), layout, where, std::nullopt);
+  expectMaps(map.file(), layout, where, std::nullopt, saverOf(layout));
   EXPECT_EQ(map.names(), bothNames) << where;
 }
 
@@ -391,9 +397,9 @@ const std::vector<Tear> tears = {
 // Runs the save in a child process over the file system that make() gives;
 // true when the child ended at the cut (exit status 100), false when the
 // save finished first.
-bool cutShort(const LinkedMap& map, const Layout& layout,
+bool cutShort(const LinkedMap& map, const Entries& entries,
               const std::function<std::unique_ptr<ledger::FileSystem>()>& make, const std::string& where) {
-  const BuiltMap saved(layout.after.entries());
+  const BuiltMap saved(entries);
   const pid_t child = fork();
   if (child == 0) {
     const std::unique_ptr<ledger::FileSystem> files = make();
@@ -420,7 +426,7 @@ int cutAtEveryCall(
       map.reset();
       auto made = cut(map, n, way);
       if (!cutShort(
-              map, layout, [&] { return std::move(made.first); }, made.second))
+              map, layout.after.entries(), [&] { return std::move(made.first); }, made.second))
         return cuts;
       expectNothingLost(map, layout, made.second, cuts++);
     }
@@ -454,6 +460,50 @@ TEST_P(TornWriteInPlace, LosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TornWriteInPlace, ::testing::ValuesIn(cutLayouts), layoutName);
+
+// A rewrite in place cut short, a save of another map by a program of the
+// previous release, then a second rewrite in place of the first map, cut
+// short at each of its calls in turn: every map loads as its last completed
+// save, the first map each key with a value that it held before the second
+// save or that the second save gave it, and once each map has saved again,
+// the file holds nothing else.
+TEST(MixedReleasesInPlace, CutAgainAfterThePreviousReleaseSaved) {
+  const Layout& layout = cutLayouts[0];
+  const Entries third = patternMap("third", 900, 20);
+  const PreviousSave previous{"acos", true};
+  int cuts = 0;
+  for (int first = 1;; ++first) {
+    const LinkedMap map(initialFile(layout));
+    const std::string firstCut = "call " + std::to_string(first);
+    if (!cutShort(
+            map, layout.after.entries(),
+            [&] { return std::make_unique<PowerCut>(map.file(), first, landings.front().make(), layout.fallocate); },
+            firstCut))
+      break;
+    const ProcessResult saved =
+        run(previousClient({"save-pattern", map.file(), header, previous.prefix, previousMap.kind,
+                            std::to_string(previousMap.count), std::to_string(previousMap.width)}));
+    ASSERT_EQ(saved.status, 0) << firstCut << ": " << saved.err;
+    const std::string beforeSecond = readFile(map.file());
+    const LoadedMap saverThen = load(map.file(), "asin", header);
+    ASSERT_NE(saverThen, nullptr) << firstCut;
+    const SaverMap saverMap{entriesOf(saverThen.get()), third};
+    for (int second = 1;; ++second) {
+      writeFile(map.file(), beforeSecond);
+      const Landing& landing = landings[static_cast<std::size_t>(second) % landings.size()];
+      const std::string where = firstCut + ", the previous release saved acos, then call " + std::to_string(second) +
+                                " with " + landing.name + " landed";
+      if (!cutShort(
+              map, third,
+              [&] { return std::make_unique<PowerCut>(map.file(), second, landing.make(), layout.fallocate); }, where))
+        break;
+      expectMaps(map.file(), layout, where, previous, saverMap);
+      ++cuts;
+    }
+  }
+  EXPECT_GT(cuts, 40);
+  RecordProperty("cuts", cuts);
+}
 
 }  // namespace
 }  // namespace tolva::test
