@@ -33,9 +33,9 @@ bool sameFile(const struct stat& a, const struct stat& b);
 // Whether the place's name still refers to the file.
 bool namesFile(FileSystem& fs, const Place& place, const struct stat& file);
 
-// How a map file is opened: to read, to write, or to write and create when
-// it does not exist.
-enum class Opening { read, write, create };
+// How a map file is opened: to read, or to write and create when it does
+// not exist.
+enum class Opening { read, create };
 
 // Opens the map file (with Opening::create, setting created, when given, to
 // whether this call made it); only a regular file is a map file. Leaves the

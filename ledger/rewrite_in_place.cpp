@@ -129,7 +129,7 @@ void rewriteInPlace(FileSystem& fs, int file, off_t size, const NewContent& cont
     // old content between the two writings.
     if (out.written() != copy.size() || masked.contentSize() != newSize) throwIoError(EAGAIN);
     sync(fs, file);
-  } catch (const IoError&) {
+  } catch (...) {  // a failed system call, or memory that ran out
     const int saved = errno;
     if (fs.truncate(file, size) == 0) static_cast<void>(fs.sync(file));
     errno = saved;
