@@ -1,16 +1,25 @@
 #pragma once
 
-// The system calls under the map file's replacement, behind one small class:
-// the module uses the real calls (FileSystem itself), and a test derives from
-// it to fail one call, or to change the directory between two calls, the way
-// a full disk, a failing device or another user of the machine would. Each
-// method is the system call of its name, with its result and errno.
+// What the ledger needs of the system it runs on, behind one small class:
+// the calls under a map file's loading and replacement, the randomness of
+// temporary names, and the memory of large tables. This header is the only
+// place where systems differ; the build compiles one form of it
+// (file_system_posix.cpp, whose configure-time checks take each Linux call
+// where the system has it and its POSIX.1-2008 fallback elsewhere, or
+// everywhere with TOLVA_LEDGER_PORTABLE). The module uses the real calls
+// (FileSystem itself), and a test derives from it to fail one call, or to
+// change the directory between two calls, the way a full disk, a failing
+// device or another user of the machine would. Each method returns as the
+// system call of its name does, with its errno.
 //
-// Also here: an owned descriptor and the error that ends a load or a save.
+// Also here: an owned descriptor, the error that ends a load or a save, and
+// the size of the blocks in which the module reads and writes.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <string>
@@ -29,6 +38,9 @@ struct IoError {
 
 [[noreturn]] inline void throwIoError(int error = errno) { throw IoError{error}; }
 
+// The working directory, for the calls that work relative to a directory.
+inline constexpr int workingDirectory = AT_FDCWD;
+
 class FileSystem {
  public:
   FileSystem() = default;
@@ -36,31 +48,61 @@ class FileSystem {
   FileSystem& operator=(const FileSystem&) = delete;
   virtual ~FileSystem() = default;
 
-  virtual int openAt(int directory, const char* name, int flags, mode_t mode);
+  // Every descriptor opened here is closed on exec, and no name opened is
+  // followed when it is a symbolic link.
+
+  // A directory to work relative to; it needs to be searchable only, where
+  // the system can open it so (O_PATH, O_SEARCH), readable elsewhere.
+  virtual int openDirectory(int at, const char* name);
+  enum class Access { read, readWrite, createReadWrite };  // create: made here, exclusively, mode 0666
+  // A map file, opened without waiting (a FIFO would block its open) and
+  // then made to block as a file does.
+  virtual int openFile(int directory, const char* name, Access access);
+  // A new file of mode 0600, created exclusively.
+  virtual int openNew(int directory, const char* name);
+  // A new file without a name in the directory (O_TMPFILE); EOPNOTSUPP where
+  // the system or the file system has none.
+  virtual int openUnnamed(int directory);
+  // Gives such a file a name in the directory.
+  virtual int linkUnnamed(int fd, int directory, const char* name);
   virtual int close(int fd);
-  virtual int statAt(int directory, const char* name, struct stat& status, int flags);
+  virtual int statAt(int directory, const char* name, struct stat& status);  // of a link, not its target
   virtual int stat(int fd, struct stat& status);
   virtual ssize_t readLinkAt(int directory, const char* name, char* buffer, std::size_t size);
-  virtual long nameMax(int directory);            // fpathconf(_PC_NAME_MAX)
-  virtual int setStatusFlags(int fd, int flags);  // fcntl(F_SETFL)
-  virtual int lock(int fd);                       // flock(LOCK_EX)
+  virtual long nameMax(int directory);  // fpathconf(_PC_NAME_MAX)
+  virtual int lock(int fd);             // flock(LOCK_EX)
   virtual ssize_t readAt(int fd, void* buffer, std::size_t size, off_t offset);
   virtual ssize_t writeAt(int fd, const void* buffer, std::size_t size, off_t offset);
-  virtual int allocate(int fd, off_t size);  // fallocate from 0 to size, the length kept
+  // Reserves the blocks of the file's first size bytes; a form that cannot
+  // keep the file's length (posix_fallocate) grows the file to size, with
+  // zeros. EOPNOTSUPP where the file system reserves no room.
+  virtual int allocate(int fd, off_t size);
   virtual int truncate(int fd, off_t size);
+  // Brings the file's data and status to stable storage (F_FULLFSYNC where
+  // fsync stops at the drive's cache).
   virtual int sync(int fd);
   // Starts writing the range out to the device, without waiting for it
-  // (sync_file_range with SYNC_FILE_RANGE_WRITE).
+  // (sync_file_range with SYNC_FILE_RANGE_WRITE); only advice, which a form
+  // without it takes as done.
   virtual int startWriteback(int fd, off_t offset, off_t size);
+  // Brings the file system that holds the file to stable storage (syncfs;
+  // sync where there is none).
   virtual int syncFileSystem(int fd);
+  // Brings the directory's entries to stable storage, so that a rename in it
+  // survives a power loss. A directory that this process may not read is
+  // synced with its whole file system (through the file in it), and a file
+  // system that cannot sync a directory (EINVAL) needs nothing more.
+  virtual int syncDirectory(int directory, int fileInIt);
   virtual int changeOwner(int fd, uid_t owner, gid_t group);
   virtual int changeMode(int fd, mode_t mode);
-  // Gives an unnamed file (O_TMPFILE) a name in the directory.
-  virtual int linkUnnamed(int fd, int directory, const char* name);
   virtual int renameAt(int directory, const char* from, const char* to);
   virtual int unlinkAt(int directory, const char* name);
   // The names in the directory (readdir), "." and ".." left out.
   virtual int listNames(int directory, std::vector<std::string>& names);
+  // Fills the buffer with bytes that nobody can tell in advance.
+  virtual int randomBytes(void* buffer, std::size_t size);
+  // The user that this process acts as (geteuid).
+  virtual uid_t user();
 };
 
 // The real system calls.
@@ -72,6 +114,19 @@ bool readExactly(FileSystem& fs, int fd, char* buffer, std::size_t size, off_t o
 
 // Writes the bytes at the offset, however many writes that takes.
 void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset);
+
+// The size of the blocks in which to read or write a file of about the
+// given size: the whole of a small file, a bounded block of a large one.
+inline std::size_t ioBlockSize(off_t expected) {
+  constexpr off_t smallest = 4096, largest = off_t{1} << 18;
+  return static_cast<std::size_t>(std::clamp(std::max<off_t>(expected, 0) + 1, smallest, largest));
+}
+
+// Memory for a table of some megabytes that is written all over (see
+// large_memory.h): zero-filled, in huge pages where the system has them;
+// null when it cannot be had.
+void* mapLarge(std::size_t bytes);
+void unmapLarge(void* memory, std::size_t bytes);
 
 // A descriptor, closed through its file system when the object goes.
 class UniqueFd {

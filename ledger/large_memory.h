@@ -5,10 +5,12 @@
 // places. Held in small pages, nearly every access would miss the cache of
 // address translations, and every page would cost a fault of its own while
 // the table is new; so a large table is mapped apart, aligned, with huge
-// pages asked for (the request is advice: without it, small pages serve).
+// pages asked for where the system has them (mapLarge, in the system seam).
 // Fresh mappings read as zeros.
 
 #include <cstddef>
+
+#include "file_system.h"
 
 namespace tolva::ledger {
 
@@ -16,9 +18,5 @@ inline constexpr std::size_t hugePage = std::size_t{2} << 20;
 
 // Whether a table of the given size is worth mapping apart.
 constexpr bool isLarge(std::size_t bytes) { return bytes >= 2 * hugePage; }
-
-// A new mapping of the given size, zero-filled; null when it cannot be had.
-void* mapLarge(std::size_t bytes);
-void unmapLarge(void* memory, std::size_t bytes);
 
 }  // namespace tolva::ledger

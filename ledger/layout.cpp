@@ -1,118 +1,151 @@
 #include "layout.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <charconv>
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
+#include <map>
 #include <memory>
-#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "line_reader.h"
+#include "marks.h"
 
 namespace tolva::ledger {
 namespace {
 
-void formatCopyRecord(char (&record)[copyRecordSize + 1], std::uint64_t begin, std::uint64_t length,
-                      std::uint64_t checksum) {
-  std::snprintf(record, sizeof record, "\n:ledger-copy %016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n", begin, length,
-                checksum);
-}
+// Gathers a line's bytes.
+struct Text {
+  std::string text;
+  void write(std::string_view bytes) { text.append(bytes); }
+};
 
-// The checksum of a copy covers where the copy lies, so that a record cut
-// together from two writes does not pass.
-std::uint64_t sealed(Checksum bytes, Extent copy) {
-  const std::uint64_t place[2] = {static_cast<std::uint64_t>(copy.begin), static_cast<std::uint64_t>(copy.size())};
-  for (const std::uint64_t field : place) {
-    char text[8];
-    for (int i = 0; i < 8; ++i) text[i] = static_cast<char>(field >> (8 * i));
-    bytes.update({text, sizeof text});
+// Sums a line's bytes up into its group.
+struct Summing {
+  CopySums& sums;
+  void write(std::string_view bytes) { sums.add(bytes); }
+};
+
+// The rest of the current line, without its line end; with a limit, no more
+// than that of it (the rest is skipped).
+std::string restOfLine(LineReader& reader, std::size_t limit = std::string::npos) {
+  if (limit != std::string::npos) {
+    const std::string_view start = reader.peek(limit);
+    std::string kept(start.substr(0, std::min(limit, start.find('\n'))));
+    reader.skipRest();
+    return kept;
   }
-  return bytes.value();
+  Text line;
+  reader.copyRest(line);
+  return std::move(line.text);
 }
 
-std::optional<std::uint64_t> hexField(const char* text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text, text + 16, value, 16);
-  if (error != std::errc() || end != text + 16) return std::nullopt;
-  return value;
+// Whether the line end before a fence at the offset is the fence's rather
+// than the content's: where the fence says so (it brought one after a last
+// line without it), and where the line it ends is empty, so that a fence
+// written after a line end of its own leaves no empty line in the content
+// (a content that ends with an empty line loses no more than that).
+bool fenceOwnsLineEndBefore(FileSystem& fs, int fd, off_t at, std::string_view fence) {
+  const off_t held = std::min<off_t>(at, 2);
+  char before[2] = {'\n', '\n'};  // the file's start counts as a line end
+  if (held == 0 || !readExactly(fs, fd, before + 2 - held, static_cast<std::size_t>(held), at - held)) return false;
+  return before[1] == '\n' && (before[0] == '\n' || ownsLineEndBefore(fence));
 }
 
-// The copy that the record at the end of the file describes, when there is
-// such a record (as this module writes it: the copy lies just before it) and
-// the copy is whole.
-std::optional<Extent> findCopy(FileSystem& fs, int fd, off_t size) {
-  if (size <= copyRecordSize) return std::nullopt;
-  char record[copyRecordSize];
-  if (!readExactly(fs, fd, record, sizeof record, size - copyRecordSize)) return std::nullopt;
-  const std::optional<std::uint64_t> begin = hexField(record + 14), checksum = hexField(record + 48);
-  if (!begin || !checksum || *begin == 0 || *begin > static_cast<std::uint64_t>(size - copyRecordSize))
-    return std::nullopt;
-  const Extent copy{static_cast<off_t>(*begin), size - copyRecordSize};
-  char expected[copyRecordSize + 1];
-  formatCopyRecord(expected, *begin, static_cast<std::uint64_t>(copy.size()), *checksum);
-  if (std::memcmp(record, expected, sizeof record) != 0) return std::nullopt;
-  Checksum bytes;
-  const std::size_t block = ioBlockSize(copy.size());
-  const std::unique_ptr<char[]> buffer(new char[block]);
-  for (off_t at = copy.begin; at < copy.end;) {
-    const auto n = static_cast<std::size_t>(std::min(static_cast<off_t>(block), copy.end - at));
-    if (!readExactly(fs, fd, buffer.get(), n, at)) return std::nullopt;
-    bytes.update({buffer.get(), n});
-    at += static_cast<off_t>(n);
+// A copy whose start line has been read, and the lines after it so far.
+struct Candidate {
+  CopyStart start;
+  off_t linesBegin;
+  CopySums sums;
+  std::uint64_t lastGroup = 0;  // of its last line so far
+
+  Candidate(CopyStart copyStart, off_t begin) : start(std::move(copyStart)), linesBegin(begin), sums(start.id) {}
+};
+
+// A copy that checks out: where its lines lie, and where the rest of the
+// file begins.
+struct FoundCopy {
+  std::string header;
+  Extent lines;
+  off_t after;
+};
+
+// Whether the record seals the candidate's lines: each group it sums up is
+// there as it was summed up, or missing as a whole (a map's lines that an
+// earlier release's save dropped; the lines of no map it never drops), and
+// no other group is there. Returns where the copy's lines end, the line end
+// that the copy added to an open last line left out.
+std::optional<off_t> sealedEnd(const Candidate& copy, const CopyRecord& record, off_t recordStart) {
+  Checksum header;
+  header.update(copy.start.header);
+  if (record.id != copy.start.id || record.headerSum != header.value()) return std::nullopt;
+  std::map<std::uint64_t, std::uint64_t> found;
+  for (const auto& [group, sum] : copy.sums.values()) found.emplace(group, sum);
+  std::size_t present = 0;
+  for (const auto& [group, sum] : record.groups) {
+    const auto line = found.find(group);
+    if (line == found.end()) {
+      if (group == CopySums::groupOf("")) return std::nullopt;
+      continue;
+    }
+    if (line->second != sum) return std::nullopt;
+    ++present;
   }
-  if (sealed(bytes, copy) != *checksum) return std::nullopt;
-  return copy;
+  if (present != found.size()) return std::nullopt;
+  if (!record.lastLineOpen || !found.contains(record.lastGroup)) return recordStart;
+  if (copy.lastGroup != record.lastGroup) return std::nullopt;
+  return recordStart - 1;
 }
 
 }  // namespace
 
-void Checksum::mix(std::uint64_t word) {
-  hash_ = std::rotl((hash_ ^ word) * 0x9e3779b97f4a7c15ULL, 31) * 0xbf58476d1ce4e5b9ULL;
-}
-
-void Checksum::update(std::string_view bytes) {
-  length_ += bytes.size();
-  std::size_t i = 0;
-  while (pendingBytes_ != 0 && i < bytes.size()) {
-    pending_ |= std::uint64_t{static_cast<unsigned char>(bytes[i++])} << (8 * pendingBytes_);
-    if (++pendingBytes_ == 8) {
-      mix(pending_);
-      pending_ = 0;
-      pendingBytes_ = 0;
+Layout findLayout(FileSystem& fs, int fd, off_t size, off_t from) {
+  LineReader reader(fs, fd, Layout{std::nullopt, {{{from, size}, Reading::raw}}});
+  std::unique_ptr<Candidate> open;
+  std::optional<FoundCopy> last;
+  std::optional<Extent> fence;
+  while (reader.nextLine()) {
+    const off_t at = reader.position();
+    const std::string_view head = reader.peek(fenceText.size() + 1);
+    const bool noMap = head.starts_with("::");  // before a read moves what head shows
+    if (head.starts_with(':') && !noMap) {
+      if (head.starts_with(copyStartMark)) {
+        std::optional<CopyStart> start = parseCopyStart(restOfLine(reader));
+        open.reset();
+        if (start) open = std::make_unique<Candidate>(std::move(*start), reader.position());
+      } else if (head.starts_with(recordMark)) {
+        const std::optional<CopyRecord> record = parseRecord(restOfLine(reader));
+        std::optional<off_t> end;
+        if (open && record) end = sealedEnd(*open, *record, at);
+        if (end) last = FoundCopy{std::move(open->start.header), {open->linesBegin, *end}, reader.position()};
+        open.reset();
+      } else if (!fence && isFence(head.substr(0, head.find('\n')))) {
+        const std::string line = restOfLine(reader, fenceText.size() + 8);
+        fence = Extent{fenceOwnsLineEndBefore(fs, fd, at, line) ? at - 1 : at, reader.position()};
+        open.reset();
+      } else {
+        reader.skipRest();
+        open.reset();
+      }
+      continue;
     }
+    // Inside a copy there are masked lines only: any other line ends it
+    // unsealed (the lines that a save of an earlier release appends after
+    // a copy that a crash cut short, for one).
+    const LineStart start = reader.lineStartHere();
+    if (!open || (!noMap && !isMasked(start))) {
+      open.reset();
+      reader.skipRest();
+      continue;
+    }
+    open->sums.startLine(noMap ? std::string_view() : reader.peek(start.tag).substr(0, start.tag));
+    open->lastGroup = open->sums.currentGroup();
+    Summing summing{open->sums};
+    if (reader.copyRest(summing)) summing.write("\n");
   }
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    mix(word);
-  }
-  for (; i < bytes.size(); ++i) {
-    pending_ |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * pendingBytes_);
-    ++pendingBytes_;
-  }
-}
-
-std::uint64_t Checksum::value() const {
-  Checksum last = *this;
-  last.mix(pending_);
-  last.mix(length_);
-  return last.hash_;
-}
-
-std::string copyRecord(Extent copy, const Checksum& bytes) {
-  char record[copyRecordSize + 1];
-  formatCopyRecord(record, static_cast<std::uint64_t>(copy.begin), static_cast<std::uint64_t>(copy.size()),
-                   sealed(bytes, copy));
-  return record;
-}
-
-Layout layoutOf(FileSystem& fs, int fd, off_t size) {
-  if (const std::optional<Extent> copy = findCopy(fs, fd, size)) return {*copy, true};
-  return {{0, size}, false};
+  if (last)
+    return {std::move(last->header), {{last->lines, Reading::unmasked}, {{last->after, size}, Reading::entries}}};
+  if (fence) return {std::nullopt, {{{0, fence->begin}, Reading::plain}, {{fence->end, size}, Reading::entries}}};
+  return Layout::whole(size);
 }
 
 }  // namespace tolva::ledger

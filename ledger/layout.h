@@ -1,25 +1,25 @@
 #pragma once
 
-// Where a map file's content lies. A file holds its content from its start,
-// unless a rewrite in place was cut short; such a rewrite leaves two marks,
-// lines that begin with ':' (so that no map's tag begins them, and readers
-// that do not know them take them for other maps' lines):
+// Where a map file's content lies. A file holds it plainly: the header, then
+// lines. A rewrite in place that was cut short leaves its own lines behind
+// (marks.h), and a save by a program of an earlier release may have written
+// after them since; what a reader takes for the content is then:
 //
-//   - the fence, "\n:ledger-fence ...\n", after the content: a reader stops
-//     there, because what follows it is being written. The line end before
-//     its ':' is the fence's own, not the content's.
-//   - the copy record, "\n:ledger-copy BEGIN LENGTH CHECKSUM\n", at the very
-//     end of the file: the file's content is the complete copy of it that
-//     lies at BEGIN, and its start is being rewritten. Only a record whose
-//     checksum matches the copy counts.
+//   1. the last copy in the file whose record checks out: its header and its
+//      lines unmasked, without the maps whose lines such a save dropped from
+//      it, and after it the lines past the record that begin with a tag and
+//      a space (what such a save appends);
+//   2. else, the lines before the first fence, and after them the lines past
+//      the fence of that same form;
+//   3. else, every line of the file.
 //
-// A save that finishes leaves neither (see replace.cpp for the order).
+// Lines that begin with ':' are never content.
 
 #include <sys/types.h>
 
-#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "file_system.h"
 
@@ -31,40 +31,35 @@ struct Extent {
   off_t end;
 
   [[nodiscard]] off_t size() const { return end - begin; }
+  bool operator==(const Extent&) const = default;
 };
 
-// The fence as written after the content, and the line a reader meets.
-inline constexpr std::string_view fenceRecord = "\n:ledger-fence 5b2e9d07c14f6a83\n";
-inline constexpr std::string_view fenceLine = fenceRecord.substr(1);
-
-// A checksum of a byte stream that does not depend on how the stream is cut
-// into pieces, nor on the byte order of the machine.
-class Checksum {
- public:
-  void update(std::string_view bytes);
-  [[nodiscard]] std::uint64_t value() const;
-
- private:
-  void mix(std::uint64_t word);
-
-  std::uint64_t hash_ = 0x6a09e667f3bcc908ULL;
-  std::uint64_t pending_ = 0;  // the bytes of an unfinished word, the first lowest
-  unsigned pendingBytes_ = 0;
-  std::uint64_t length_ = 0;
+// How the lines of a part of the file are read.
+enum class Reading {
+  plain,     // every line but those that begin with ':'
+  unmasked,  // a copy's lines, with their mask taken out
+  entries,   // only the lines that begin with a tag and a space
+  raw,       // every line as it is
 };
 
-// The copy record for a copy of the given bytes at copy.begin.
-std::string copyRecord(Extent copy, const Checksum& bytes);
-constexpr off_t copyRecordSize = 1 + 12 + 3 * 17 + 1;
+struct Segment {
+  Extent extent;
+  Reading reading;
+  bool operator==(const Segment&) const = default;
+};
 
 struct Layout {
-  Extent content;
-  bool copied;  // the content is the copy that a copy record describes
+  std::optional<std::string> header;  // a copy's header, read before its lines; none: the file's first bytes
+  std::vector<Segment> segments;
+
+  // A plain file of the given size, with lines read as the reading says.
+  static Layout whole(off_t size, Reading reading = Reading::plain) { return {std::nullopt, {{{0, size}, reading}}}; }
+  bool operator==(const Layout&) const = default;
 };
 
-// Where the content of a file of the given size lies: in the copy that a
-// valid copy record at its end describes, or else from the file's start (up
-// to a fence, which its reader finds).
-Layout layoutOf(FileSystem& fs, int fd, off_t size);
+// The layout of a file of the given size, judged by its lines from the
+// offset on (a line's start: the first line that begins with ':', or the
+// file's start).
+Layout findLayout(FileSystem& fs, int fd, off_t size, off_t from);
 
 }  // namespace tolva::ledger

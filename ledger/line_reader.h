@@ -1,7 +1,7 @@
 #pragma once
 
-// A reader that hands out a file's lines in bounded memory: a line is held
-// only as far as its reader asks.
+// A reader that hands out a map file's content in bounded memory: the header
+// bytes, then lines, of which a line is held only as far as its reader asks.
 
 #include <sys/types.h>
 
@@ -14,20 +14,20 @@
 
 #include "file_system.h"
 #include "layout.h"
+#include "marks.h"
 
 namespace tolva::ledger {
 
-// The size of the blocks in which to read or write a file of about the
-// given size: the whole of a small file, a bounded block of a large one.
-std::size_t ioBlockSize(off_t expected);
-
-// Reads a file's content (layout.h) through the file system, in blocks: the
-// header bytes, then lines, up to the end of the content or a fence. Of the
-// current line, only what peek asks for is held; the rest can be skipped or
-// copied through in pieces.
 class LineReader {
  public:
-  LineReader(FileSystem& fs, int fd, Extent content);
+  // Reads the content of a map file of the given size. The reader takes the
+  // file for plain (layout.h) until the first line that begins with ':', or
+  // a header that does not match, makes it look for the file's layout; when
+  // the content lies elsewhere than it was read from, the reader ends it
+  // there, and startOver() tells the caller to read it again.
+  LineReader(FileSystem& fs, int fd, off_t size);
+  // Reads what the layout gives, and looks for no other.
+  LineReader(FileSystem& fs, int fd, Layout layout);
 
   // Consumes the next text.size() bytes; true when they equal the text.
   bool consume(std::string_view text);
@@ -36,14 +36,23 @@ class LineReader {
   // must have been skipped or copied.
   bool nextLine();
 
-  // Whether the content ended at a fence, which owns the line end before it.
-  [[nodiscard]] bool stoppedAtFence() const { return stoppedAtFence_; }
+  // Whether the content turned out to lie elsewhere than where the reader
+  // has read it from (true once): the caller drops what it made of what it
+  // read, and reads the content from its start again.
+  bool startOver();
+
+  // Where in the file the read position lies (raw and plain reading).
+  [[nodiscard]] off_t position() const { return offset_ - static_cast<off_t>(end_ - begin_); }
 
   // The current line from the read position: at least count bytes of it, or
   // the whole rest when that is shorter (with its '\n', if it has one). Valid
   // until the next call.
   std::string_view peek(std::size_t count);
   void advance(std::size_t count) { begin_ += count; }
+
+  // What the current line's first bytes tell of it (marks.h), from the read
+  // position.
+  LineStart lineStartHere();
 
   // The rest of the current line when the reader holds all of it.
   [[nodiscard]] std::optional<std::string_view> heldRest() const {
@@ -77,16 +86,17 @@ class LineReader {
   // From the start of a line, passes each line that the reader holds whole
   // (its line end included) to visit(), and moves past it while visit()
   // returns true; stops before a line it does not hold whole, before a line
-  // that may be a fence, and where visit() returns false. A load reads, and
-  // a save skips, a million lines of a large map this way.
-  // Returns how many lines it moved past.
+  // that begins with ':', and where visit() returns false. A load reads, and
+  // a save skips, a million lines of a large map this way. Where only some
+  // lines are content, it passes none. Returns how many lines it moved past.
   template <typename Visit>
   std::size_t forEachHeldLine(Visit visit) {
+    if (reading_ == Reading::entries || reading_ == Reading::raw) return 0;
     for (std::size_t lines = 0;; ++lines) {
       const char* line = buffer_.get() + begin_;
       const std::size_t held = end_ - begin_;
       const void* newline = held == 0 ? nullptr : std::memchr(line, '\n', held);
-      if (newline == nullptr || *line == fenceLine.front()) return lines;
+      if (newline == nullptr || *line == ':') return lines;
       const std::string_view whole(line, static_cast<std::size_t>(static_cast<const char*>(newline) - line) + 1);
       if (!visit(whole)) return lines;
       begin_ += whole.size();
@@ -97,22 +107,32 @@ class LineReader {
   static constexpr std::size_t unknown = SIZE_MAX;
   static constexpr std::size_t slack = 8;  // bytes after the buffer, for readAhead()
 
+  void start();
+  void enterSegment(std::size_t index);
+  void settle(off_t from, bool onlyACopy);
   std::string_view take(std::size_t stop);
   bool fill(std::size_t room);
+  void grow(std::size_t wanted);
   void readLineFurther(std::size_t room);
   void findLineEnd(std::size_t from);
 
   FileSystem& fs_;
   int fd_;
-  off_t offset_;  // where the next read starts
-  off_t limit_;   // the end of the content
+  off_t size_;  // the file's
+  Layout layout_;
+  bool settled_;  // the layout is the file's
+  bool restart_ = false;
+  std::size_t segment_ = 0;
+  Reading reading_ = Reading::plain;
+  Unmasker unmasker_;
+  off_t offset_ = 0;  // where the next read starts
+  off_t limit_ = 0;   // the end of the segment
   std::unique_ptr<char[]> buffer_;
-  std::size_t size_;
+  std::size_t capacity_;
   std::size_t block_;              // what one read asks for, at least
   std::size_t begin_ = 0;          // the read position
   std::size_t end_ = 0;            // the end of the bytes read
   std::size_t lineEnd_ = unknown;  // the end of the current line, when read
-  bool stoppedAtFence_ = false;
 };
 
 }  // namespace tolva::ledger

@@ -4,8 +4,6 @@
 
 #include "map_file.h"
 
-#include <fcntl.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +14,12 @@
 #include <utility>
 
 #include "entry_lines.h"
-#include "layout.h"
 #include "line_format.h"
 #include "line_reader.h"
 #include "map.h"
 #include "place.h"
 #include "replace.h"
+#include "sink.h"
 
 namespace tolva::ledger {
 namespace {
@@ -88,8 +86,8 @@ class LoadingMap {
   std::size_t pendingCount_ = 0;
 };
 
-// How many of the map's lines a content of the given size holds, judged by
-// the lines read ahead: the share of the map's lines there, over the whole.
+// How many of the map's lines a file of the given size holds, judged by the
+// lines read ahead: the share of the map's lines there, over the whole.
 std::size_t expectedEntries(std::string_view ahead, const std::string& tag, off_t contentSize) {
   if (ahead.empty()) return 0;
   std::size_t lines = ahead.starts_with(tag) ? 1 : 0;
@@ -118,28 +116,75 @@ bool readEntriesInBulk(LineReader& reader, const std::string& tag, LoadingMap& m
 Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, std::string_view header, bool doLock) {
   const Place place = resolve(fs, fileName);
   struct stat status {};
-  const UniqueFd file = doLock ? openLocked(fs, place, O_RDONLY, status) : openRegular(fs, place, O_RDONLY, status);
-  LoadingMap map;
-  const Extent content = layoutOf(fs, file.get(), status.st_size).content;
-  LineReader reader(fs, file.get(), content);
-  if (!reader.consume(header)) throwIoError(EINVAL);
-  // The first block read tells how many entries to expect.
-  if (!reader.nextLine()) return map.release();
-  map.expect(expectedEntries(reader.readAhead(), tag, content.size()));
-  do {
-    if (reader.peek(tag.size()).starts_with(tag)) {
-      reader.advance(tag.size());
-      if (const std::optional<ParsedEntry> entry = parseEntry(reader)) map.put(entry->key, entry->value);
+  const UniqueFd file =
+      doLock ? openLocked(fs, place, Opening::read, status) : openRegular(fs, place, Opening::read, status);
+  LineReader reader(fs, file.get(), status.st_size);
+  for (;;) {
+    LoadingMap map;
+    if (!reader.consume(header)) {
+      if (reader.startOver()) continue;
+      throwIoError(EINVAL);
     }
-    reader.skipRest();
-    // The lines that follow, while the reader holds them whole: runs of the
-    // map's lines as a save writes them, and other maps' lines, passed over.
-    for (bool moved = true; moved;) {
-      moved = readEntriesInBulk(reader, tag, map);
-      moved = reader.forEachHeldLine([&](std::string_view line) { return !line.starts_with(tag); }) > 0 || moved;
+    // The first block read tells how many entries to expect.
+    if (reader.nextLine()) {
+      map.expect(expectedEntries(reader.readAhead(), tag, status.st_size));
+      do {
+        if (reader.peek(tag.size()).starts_with(tag)) {
+          reader.advance(tag.size());
+          if (const std::optional<ParsedEntry> entry = parseEntry(reader)) map.put(entry->key, entry->value);
+        }
+        reader.skipRest();
+        // The lines that follow, while the reader holds them whole: runs of
+        // the map's lines as a save writes them, and other maps' lines,
+        // passed over.
+        for (bool moved = true; moved;) {
+          moved = readEntriesInBulk(reader, tag, map);
+          moved = reader.forEachHeldLine([&](std::string_view line) { return !line.starts_with(tag); }) > 0 || moved;
+        }
+      } while (reader.nextLine());
     }
-  } while (reader.nextLine());
-  return map.release();
+    if (reader.startOver()) continue;
+    return map.release();
+  }
+}
+
+// A save's new content: the header, the lines of other maps kept from the
+// old content (when it begins with the header), and the map's entry lines.
+struct Content {
+  std::string_view header;
+  const std::string& tag;
+  const EntryLines& entries;
+};
+
+// Writes the new content from the old content that the reader reads: a kept
+// line is written without its line end, which follows when the next kept
+// line does.
+void writeContent(Sink& out, LineReader& old, const Content& content) {
+  for (;;) {
+    out.write(content.header);
+    bool written = false;  // a kept line was written up to its line end
+    bool ended = false;    // ... which it has in the old content
+    if (old.consume(content.header)) {
+      while (old.nextLine()) {
+        if (old.peek(content.tag.size()).starts_with(content.tag)) {
+          old.skipRest();
+          old.forEachHeldLine([&](std::string_view line) { return line.starts_with(content.tag); });
+          continue;
+        }
+        if (written) out.write("\n");
+        ended = old.copyRest(out);
+        written = true;
+      }
+    }
+    if (old.startOver()) {
+      out.rewind();
+      continue;
+    }
+    // Without a line end, the first entry would join the last line and be lost.
+    if (written && (ended || !content.entries.empty())) out.write("\n");
+    content.entries.writeTo(out);
+    return;
+  }
 }
 
 // A save that finds the map replaced behind the lock (by a process that
@@ -164,9 +209,13 @@ void saveMap(FileSystem& fs, const Ledger& map, const char* fileName, const std:
   for (int attempt = 1;; ++attempt) {
     struct stat locked {};
     bool created = false;
-    const UniqueFd file = openLocked(fs, place, O_RDWR | O_CREAT, locked, &created);
+    const UniqueFd file = openLocked(fs, place, Opening::create, locked, &created);
+    const NewContent newContent{header, [&](Sink& out) {
+                                  LineReader old(fs, file.get(), locked.st_size);
+                                  writeContent(out, old, content);
+                                }};
     try {
-      if (replaceContent(fs, place, file.get(), locked, content)) return;
+      if (replaceContent(fs, place, file.get(), locked, newContent)) return;
     } catch (...) {
       if (created) removeCreated(fs, place, locked);
       throw;

@@ -1,8 +1,5 @@
 #include "place.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -11,7 +8,7 @@ namespace tolva::ledger {
 namespace {
 
 UniqueFd openDirectory(FileSystem& fs, int at, const char* name) {
-  const int fd = fs.openAt(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+  const int fd = fs.openDirectory(at, name);
   if (fd < 0) throwIoError();
   return {fs, fd};
 }
@@ -26,7 +23,7 @@ void checkLinkMayBeFollowed(FileSystem& fs, int directory, const struct stat& li
   struct stat holder {};
   if (fs.stat(directory, holder) != 0) throwIoError();
   constexpr mode_t shared = S_ISVTX | S_IWOTH;
-  if ((holder.st_mode & shared) != shared || link.st_uid == holder.st_uid || link.st_uid == ::geteuid()) return;
+  if ((holder.st_mode & shared) != shared || link.st_uid == holder.st_uid || link.st_uid == fs.user()) return;
   throwIoError(EACCES);
 }
 
@@ -54,7 +51,7 @@ void requireRegular(const struct stat& status) {
 Place resolve(FileSystem& fs, std::string_view path) {
   if (path.empty()) throwIoError(ENOENT);
   std::string rest(path);
-  UniqueFd directory = openDirectory(fs, AT_FDCWD, rest.front() == '/' ? "/" : ".");
+  UniqueFd directory = openDirectory(fs, workingDirectory, rest.front() == '/' ? "/" : ".");
   for (int links = 0;;) {
     const std::size_t start = rest.find_first_not_of('/');
     if (start == std::string::npos) throwIoError(EISDIR);  // the path names a directory
@@ -69,7 +66,7 @@ Place resolve(FileSystem& fs, std::string_view path) {
       continue;
     }
     struct stat status {};
-    if (fs.statAt(directory.get(), name.c_str(), status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fs.statAt(directory.get(), name.c_str(), status) != 0) {
       if (errno == ENOENT && last) return {std::move(directory), std::move(name)};
       throwIoError();
     }
@@ -78,7 +75,7 @@ Place resolve(FileSystem& fs, std::string_view path) {
       checkLinkMayBeFollowed(fs, directory.get(), status);
       const std::string target = readLink(fs, directory.get(), name, status.st_size);
       if (target.empty()) throwIoError(ENOENT);
-      if (target.front() == '/') directory = openDirectory(fs, AT_FDCWD, "/");
+      if (target.front() == '/') directory = openDirectory(fs, workingDirectory, "/");
       rest.insert(0, target);
       continue;
     }
@@ -91,39 +88,34 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 bool namesFile(FileSystem& fs, const Place& place, const struct stat& file) {
   struct stat named {};
-  if (fs.statAt(place.directory.get(), place.name.c_str(), named, AT_SYMLINK_NOFOLLOW) == 0)
-    return sameFile(file, named);
+  if (fs.statAt(place.directory.get(), place.name.c_str(), named) == 0) return sameFile(file, named);
   if (errno != ENOENT) throwIoError();
   return false;
 }
 
-// Opens the map file, creating it when flags hold O_CREAT, and refuses
-// anything but a regular file: what the name refers to is checked before it
-// is opened (a device is not even opened), and what was opened after,
-// without waiting on it (O_NONBLOCK, cleared once it is known to be a file).
-// A file is created exclusively, so that this call knows it made it.
-UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat& status, bool* created) {
+// Opens the map file, creating it when asked to, and refuses anything but a
+// regular file: what the name refers to is checked before it is opened (a
+// device is not even opened), and what was opened after (without waiting on
+// it). A file is created exclusively, so that this call knows it made it.
+UniqueFd openRegular(FileSystem& fs, const Place& place, Opening opening, struct stat& status, bool* created) {
+  using Access = FileSystem::Access;
   for (;;) {
-    int how = flags;
-    if (fs.statAt(place.directory.get(), place.name.c_str(), status, AT_SYMLINK_NOFOLLOW) == 0) {
-      requireRegular(status);
-      how &= ~O_CREAT;  // an existing file is opened as it is, wherever it lies
-    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    Access access = opening == Opening::read ? Access::read : Access::readWrite;
+    if (fs.statAt(place.directory.get(), place.name.c_str(), status) == 0) {
+      requireRegular(status);  // an existing file is opened as it is, wherever it lies
+    } else if (errno != ENOENT || opening != Opening::create) {
       throwIoError();
     } else {
-      how |= O_EXCL;
+      access = Access::createReadWrite;
     }
-    const int fd = fs.openAt(place.directory.get(), place.name.c_str(),
-                             how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = fs.openFile(place.directory.get(), place.name.c_str(), access);
     // Another process created or removed the file since the check.
-    if (fd < 0 && (flags & O_CREAT) != 0 && (errno == EEXIST || errno == ENOENT)) continue;
+    if (fd < 0 && opening == Opening::create && (errno == EEXIST || errno == ENOENT)) continue;
     if (fd < 0) throwIoError();
     UniqueFd file(fs, fd);
     if (fs.stat(fd, status) != 0) throwIoError();
     requireRegular(status);
-    // Of the flags that F_SETFL changes, none is wanted, O_NONBLOCK least.
-    if (fs.setStatusFlags(fd, 0) != 0) throwIoError();
-    if (created != nullptr) *created = (how & O_EXCL) != 0;
+    if (created != nullptr) *created = access == Access::createReadWrite;
     return file;
   }
 }
@@ -134,9 +126,9 @@ UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat&
 // instead. A signal that interrupts the wait ends it (EINTR), so that a
 // caller can bound the wait with alarm(). Leaves the locked file's status in
 // locked.
-UniqueFd openLocked(FileSystem& fs, const Place& place, int flags, struct stat& locked, bool* created) {
+UniqueFd openLocked(FileSystem& fs, const Place& place, Opening opening, struct stat& locked, bool* created) {
   for (;;) {
-    UniqueFd file = openRegular(fs, place, flags, locked, created);
+    UniqueFd file = openRegular(fs, place, opening, locked, created);
     if (fs.lock(file.get()) != 0) throwIoError();
     if (fs.stat(file.get(), locked) != 0) throwIoError();
     if (namesFile(fs, place, locked)) return file;

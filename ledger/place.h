@@ -33,14 +33,18 @@ bool sameFile(const struct stat& a, const struct stat& b);
 // Whether the place's name still refers to the file.
 bool namesFile(FileSystem& fs, const Place& place, const struct stat& file);
 
-// Opens the map file, creating it when flags hold O_CREAT (and then setting
-// created, when given, to whether this call made it); only a regular file is
-// a map file. Leaves the file's status in status.
-UniqueFd openRegular(FileSystem& fs, const Place& place, int flags, struct stat& status, bool* created = nullptr);
+// How a map file is opened: to read, or to write and create when it does
+// not exist.
+enum class Opening { read, create };
+
+// Opens the map file (with Opening::create, setting created, when given, to
+// whether this call made it); only a regular file is a map file. Leaves the
+// file's status in status.
+UniqueFd openRegular(FileSystem& fs, const Place& place, Opening opening, struct stat& status, bool* created = nullptr);
 
 // Opens the map file as openRegular does and waits for its exclusive lock,
 // on the file that the name refers to once the lock is held. Leaves its
 // status in locked.
-UniqueFd openLocked(FileSystem& fs, const Place& place, int flags, struct stat& locked, bool* created = nullptr);
+UniqueFd openLocked(FileSystem& fs, const Place& place, Opening opening, struct stat& locked, bool* created = nullptr);
 
 }  // namespace tolva::ledger

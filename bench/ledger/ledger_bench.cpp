@@ -5,7 +5,10 @@
 // the file read into fresh memory and each value copied into a buffer of its
 // own (the least a load does, the interface handing over values that way).
 // After the table the ratios are printed beside their targets, then the
-// file's, then the peak memory of a process that only loads the file.
+// file's, then the load and the save of the ledger on its POSIX fallbacks
+// beside this build's (each timed in a process of its own, by this program
+// and by the same program linked with that form), then the peak memory of a
+// process that only loads the file.
 //
 //   ledger_bench [--benchmark_... flags]   (five repetitions unless told otherwise)
 
@@ -419,6 +422,77 @@ void printFileRatios() {
   printRatio("load vs read and copy the values", ratios(&FileRound::load, &FileRound::readAndCopy), 1.4);
 }
 
+// Runs a program and reads the number it prints; negative when it fails.
+double childNumber(const std::string& command) {
+  std::FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  double number = -1;
+  if (std::fscanf(child, "%lf", &number) != 1) number = -1;
+  return pclose(child) == 0 ? number : -1;
+}
+
+std::string selfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+// The command line that runs the program with the arguments, each quoted
+// (put together by appending: g++ 12 takes a chain of + for an overlap).
+std::string commandLine(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string command = "'";
+  command.append(program).append("'");
+  for (const std::string& argument : arguments) command.append(" '").append(argument).append("'");
+  return command;
+}
+
+// A child mode: the time of one load or one save of the file, after a load
+// that is not timed for the save.
+int timeOperation(const std::string& operation, const char* file) {
+  Ledger* map = operation == "save" ? Ledger_load(file, filePrefix, fileHeader, 1) : nullptr;
+  if (operation == "save" && map == nullptr) return 1;
+  double time = -1;
+  if (operation == "save") {
+    time = timed([&] { return Ledger_save(map, file, filePrefix, fileHeader) == 0; });
+  } else {
+    time = timed([&] {
+      map = Ledger_load(file, filePrefix, fileHeader, 1);
+      return map != nullptr && static_cast<std::size_t>(Ledger_size(map)) == bigCount;
+    });
+  }
+  if (map != nullptr) freeMap(map);
+  std::printf("%.3f\n", time);
+  return time < 0 ? 1 : 0;
+}
+
+// The load and the save of the ledger on its POSIX fallbacks, beside this
+// build's, in rounds of one of each in turn; a ratio is the median of the
+// rounds' ratios.
+void printFallbackTimes() {
+#ifdef LEDGER_BENCH_PORTABLE
+  // One load or save of the file ("load" or "save") in a child process of
+  // the program, which times it as timed() does.
+  const auto childMilliseconds = [](const std::string& program, const char* operation, const std::string& file) {
+    return childNumber(commandLine(program, {std::string("--time-") + operation, file}));
+  };
+  FileFixture& f = fileFixture();
+  std::vector<double> save, portableSave, load, portableLoad, saveRatios, loadRatios;
+  for (int i = 0; i < fileRounds; ++i) {
+    save.push_back(childMilliseconds(selfPath(), "save", f.file));
+    portableSave.push_back(childMilliseconds(LEDGER_BENCH_PORTABLE, "save", f.file));
+    load.push_back(childMilliseconds(selfPath(), "load", f.file));
+    portableLoad.push_back(childMilliseconds(LEDGER_BENCH_PORTABLE, "load", f.file));
+    if (std::min({save.back(), portableSave.back(), load.back(), portableLoad.back()}) < 0) {
+      std::printf("\nPOSIX fallbacks: a child process failed\n");
+      return;
+    }
+    saveRatios.push_back(portableSave.back() / save.back());
+    loadRatios.push_back(portableLoad.back() / load.back());
+  }
+  std::printf(
+      "\nPOSIX fallbacks beside this build, median of %d rounds, each run in a process of its own: "
+      "save %.1f ms against %.1f ms (ratio %.2f), load %.1f ms against %.1f ms (ratio %.2f)\n",
+      fileRounds, median(portableSave), median(save), median(saveRatios), median(portableLoad), median(load),
+      median(loadRatios));
+#endif
+}
+
 // The peak resident memory of this process since it started (VmHWM), in
 // KiB. The kernel resets it at exec; the ru_maxrss of a child is no use here,
 // because it carries over the high-water mark of the large process that
@@ -435,20 +509,16 @@ long peakKib() {
 }
 
 // Runs this program in one of its child modes and reads the peak it prints.
-double childPeakMib(const std::string& arguments) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::FILE* child = popen(("'" + self + "' " + arguments).c_str(), "r");
-  if (child == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  return pclose(child) == 0 && kib >= 0 ? static_cast<double>(kib) / 1024.0 : -1;
+double childPeakMib(const std::vector<std::string>& arguments) {
+  const double kib = childNumber(commandLine(selfPath(), arguments));
+  return kib >= 0 ? kib / 1024.0 : -1;
 }
 
 // The peak memory of a process that only loads the file, beside one that
 // loads nothing, against three times the file's size plus 64 MiB.
 void printLoadMemory() {
   FileFixture& f = fileFixture();
-  const double baseline = childPeakMib("--idle"), peak = childPeakMib("--load-only '" + f.file + "'");
+  const double baseline = childPeakMib({"--idle"}), peak = childPeakMib({"--load-only", f.file});
   if (baseline < 0 || peak < 0) {
     std::printf("load memory: the child processes failed\n");
     return;
@@ -486,6 +556,8 @@ int main(int argc, char** argv) {
     std::printf("%ld\n", peakKib());
     return 0;
   }
+  if (argc == 3 && (std::strcmp(argv[1], "--time-load") == 0 || std::strcmp(argv[1], "--time-save") == 0))
+    return timeOperation(argv[1] + std::strlen("--time-"), argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "--load-only") == 0) {
     if (Ledger_load(argv[2], filePrefix, fileHeader, 1) == nullptr) return 1;
     std::printf("%ld\n", peakKib());
@@ -512,6 +584,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&recorder);
   printRatios(recorder);
   printFileRatios();
+  printFallbackTimes();
   printLoadMemory();
   benchmark::Shutdown();
   return 0;

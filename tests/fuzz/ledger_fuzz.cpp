@@ -1,9 +1,10 @@
 // Arbitrary bytes as a map file, loaded under several prefixes and headers,
 // saved back and loaded again: the map must come back equal, and the maps of
 // the other prefixes must not change. The rounds run on the real file
-// system, and again with reads and writes cut into pieces of a few bytes, so
-// that lines and values cross the reader's blocks; the entries read both
-// ways must be the same.
+// system, again with reads and writes cut into pieces of a few bytes, so
+// that lines and values cross the reader's blocks (the entries read both
+// ways must be the same), and again on a file with a second name, which
+// every save rewrites in place.
 
 #include <tolva/ledger.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ using Entries = std::vector<std::pair<std::uint64_t, std::string>>;
 // Saves sync the file: a file system in memory keeps the runs fast.
 class WorkFile {
  public:
-  WorkFile() {
+  explicit WorkFile(bool linked = false) {
     const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                            ? std::filesystem::path("/dev/shm")
                                            : std::filesystem::temp_directory_path();
@@ -35,6 +36,10 @@ class WorkFile {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     directory_ = pattern;
     path_ = (directory_ / "map").string();
+    if (!linked) return;
+    constexpr std::uint8_t none = 0;
+    write(&none, 0);
+    std::filesystem::create_hard_link(path_, directory_ / "link");
   }
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
@@ -42,6 +47,7 @@ class WorkFile {
 
   [[nodiscard]] const char* path() const { return path_.c_str(); }
 
+  // Through the same inode, which keeps a second name.
   void write(const std::uint8_t* data, std::size_t size) const {
     std::FILE* out = std::fopen(path_.c_str(), "wb");
     if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) std::abort();
@@ -107,10 +113,11 @@ void roundTrips(const WorkFile& work, const std::uint8_t* data, std::size_t size
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const WorkFile work;
+  static const WorkFile work, linked(true);
   static tolva::test::TestFileSystem piecemeal;
   files = &tolva::ledger::systemFileSystem();
   roundTrips(work, data, size, {std::begin(headers), std::end(headers)});
+  roundTrips(linked, data, size, {headers[(size + 1) % std::size(headers)]});
   // In pieces, with one of the headers: a few bytes per call are slow.
   piecemeal.readLimit = piecemeal.writeLimit = size == 0 ? 1 : 1 + data[0] % 7;
   files = &piecemeal;

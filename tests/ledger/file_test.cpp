@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
 #include "ledger_support.h"
+#include "marks.h"
 #include "process.h"
 #include "test_file_system.h"
 
@@ -75,7 +75,10 @@ TEST_P(Save, WritesTheExpectedBytes) {
 }
 
 const std::string longLine = std::string(3 << 20, 'q') + "sin;_avx2 :  7 : inside\n";
-const std::string fence(ledger::fenceRecord);
+// The fence after a last line that ends, and the one after a line without
+// a line end, which brings its own.
+const std::string fence = std::string(ledger::fenceText) + "\n";
+const std::string openFence = "\n" + std::string(ledger::fenceText) + " open\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Save,
@@ -118,12 +121,28 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"LongForeignLineKeptWhole", "HDR1\n" + longLine, exampleHeader, examplePrefix, exampleEntries,
                  "HDR1\n" + longLine + exampleLines},
         // A rewrite in place that was cut short left a fence after the
-        // content, and its line end before it.
-        SaveCase{"ContentEndsAtAFence", "HDR1\nfree\n" + fence + "sin;_avx2 :  9 : junk\n", exampleHeader,
+        // content, and lines of its own after it; a program of an earlier
+        // release may have saved its map's lines there since.
+        SaveCase{"ContentEndsAtAFence", "HDR1\nfree\n" + fence + "sin;_avx2 : :  9 : junk\n::more\n\n", exampleHeader,
                  examplePrefix, exampleEntries, "HDR1\nfree\n" + exampleLines},
-        SaveCase{
-            "OpenLastLineBeforeAFence", "HDR1\nfree" + fence + "junk", exampleHeader, examplePrefix, {}, "HDR1\nfree"},
-        SaveCase{"HeaderAloneBeforeAFence", "H" + fence, "H", examplePrefix, {}, "H"},
+        SaveCase{"EntriesAfterAFenceKept", "HDR1\nfree\n" + fence + "q : :  1 : cut\ncos :  5 : y\n", exampleHeader,
+                 examplePrefix, exampleEntries, "HDR1\nfree\ncos :  5 : y\n" + exampleLines},
+        SaveCase{"OpenLastLineBeforeAFence",
+                 "HDR1\nfree" + openFence + "junk",
+                 exampleHeader,
+                 examplePrefix,
+                 {},
+                 "HDR1\nfree"},
+        SaveCase{"HeaderAloneBeforeAFence", "H" + openFence, "H", examplePrefix, {}, "H"},
+        // A fence that lacks its last byte, or more, and what a program of
+        // an earlier release wrote after it.
+        SaveCase{"TornFence", "HDR1\nfree\n" + fence.substr(0, 12), exampleHeader, examplePrefix, exampleEntries,
+                 "HDR1\nfree\n" + exampleLines},
+        SaveCase{"TornFenceAndEntriesAfterIt", "HDR1\nfree\n" + fence.substr(0, fence.size() - 2) + "\ncos :  5 : y\n",
+                 exampleHeader, examplePrefix, exampleEntries, "HDR1\nfree\ncos :  5 : y\n" + exampleLines},
+        // Every line that begins with ':' is the module's own.
+        SaveCase{"LinesOfColonsDropped", "HDR1\n:note\nfree\n:\n", exampleHeader, examplePrefix, exampleEntries,
+                 "HDR1\nfree\n" + exampleLines},
         SaveCase{"ForeignLineWithNulKept",
                  std::string("HDR1\na\0b\n", 9),
                  exampleHeader,
@@ -166,17 +185,45 @@ TEST_P(Load, ReadsTheExpectedEntries) {
 
 const std::string exampleFile = "HDR1\ncos :  5 : y\nfree text\n" + exampleLines;
 
-// The old content, the fence, the new content's copy and its record; torn:
-// one byte of the copy is not what the record sums up.
-std::string withCopy(const std::string& front, std::string copy, bool torn) {
-  const std::string fenced = front + fence;
-  ledger::Checksum sum;
-  sum.update(copy);
-  const auto begin = static_cast<off_t>(fenced.size());
-  const std::string record = ledger::copyRecord({begin, begin + static_cast<off_t>(copy.size())}, sum);
-  if (torn) copy.back() = ' ';
-  return fenced + copy + record;
+// What a sink is given.
+struct Bytes final : ledger::Sink {
+  std::string text;
+  void write(std::string_view bytes) override { text.append(bytes); }
+  void rewind() override { text.clear(); }
+};
+
+// The copy of a content, as a rewrite in place writes it after the fence.
+std::string copyOf(const std::string& header, const std::string& lines) {
+  Bytes copy;
+  ledger::Masker masker(copy, header, 0x5eed);
+  masker.write(header);
+  masker.write(lines);
+  masker.finish();
+  return copy.text;
 }
+
+// The old content, the fence and the new content's copy; torn: one byte of
+// the copy is not what the record sums up.
+std::string withCopy(const std::string& front, const std::string& header, const std::string& lines, bool torn) {
+  std::string copy = copyOf(header, lines);
+  if (torn) copy[copy.size() / 2] ^= 1;
+  return front + fence + copy;
+}
+
+// The same, after a program of an earlier release saved the map of the
+// tag: it dropped the map's lines wherever they were, masked or not, and
+// appended its new ones.
+std::string savedByAnEarlierRelease(const std::string& file, const std::string& tag, const std::string& lines) {
+  std::string kept;
+  for (std::size_t at = 0; at < file.size();) {
+    const std::size_t end = std::min(file.find('\n', at), file.size() - 1) + 1;
+    if (file.compare(at, tag.size(), tag) != 0) kept.append(file, at, end - at);
+    at = end;
+  }
+  return kept + lines;
+}
+
+const std::string copied = withCopy("H\np :  1 : a\nq :  7 : x\n", "H\n", "q :  7 : y\np :  2 : b\n", false);
 const std::string longValue(3 << 20, 'v');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,15 +253,51 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LongValueLoadsWhole", "p :  1 : " + longValue + "\n", "", "p", Entries{{1, longValue}}},
         LoadCase{"TagMustStartTheLine", " p :  1 : a\nxp :  2 : b\n", "", "p", Entries{}},
         // What a rewrite in place that was cut short leaves: a fence after
-        // the content, and a copy of the new content with its record.
-        LoadCase{"FenceEndsTheContent", "p :  1 : a" + fence + "p :  2 : b\n", "", "p", Entries{{1, "a"}}},
-        LoadCase{"FenceOnlyAtALineStart", "p :  1 : a" + fence.substr(1) + "p :  2 : b\n", "", "p",
+        // the content, lines of its own after it, and a copy of the new
+        // content; and what a program of an earlier release appends.
+        LoadCase{"FenceEndsTheContent", "p :  1 : a\n" + fence + "p : :  2 : b\n" + std::string(3, '\0') + "\n::c\np",
+                 "", "p", Entries{{1, "a"}}},
+        LoadCase{"EntriesAfterAFence", "p :  1 : a\n" + fence + "p :  2 : b\n", "", "p", Entries{{1, "a"}, {2, "b"}}},
+        LoadCase{"FenceOnlyAtALineStart", "p :  1 : a" + fence + "p :  2 : b\n", "", "p",
                  Entries{{1, "a:ledger-fence"}, {2, "b"}}},
-        LoadCase{"WholeCopyIsTheContent", withCopy("H\np :  1 : a\n", "H\np :  2 : b\n", false), "H\n", "p",
+        LoadCase{"WholeCopyIsTheContent", copied, "H\n", "p", Entries{{2, "b"}}},
+        LoadCase{"TornCopyIsNotRead", withCopy("H\np :  1 : a\n", "H\n", "p :  2 : b\n", true), "H\n", "p",
+                 Entries{{1, "a"}}},
+        LoadCase{"CopyWithAnotherHeader", withCopy("H\np :  1 : a\n", "G\n", "p :  2 : b\n", false), "G\n", "p",
                  Entries{{2, "b"}}},
-        LoadCase{"TornCopyIsNotRead", withCopy("H\np :  1 : a\n", "H\np :  2 : b\n", true), "H\n", "p",
-                 Entries{{1, "a"}}}),
+        LoadCase{"CopyOfAnotherHeaderIsNotTheHeader", withCopy("H\np :  1 : a\n", "G\n", "p :  2 : b\n", false), "H\n",
+                 "p", std::nullopt},
+        LoadCase{"MapSavedByAnEarlierReleaseAfterACopy", savedByAnEarlierRelease(copied, "q : ", "q :  8 : z\n"), "H\n",
+                 "q", Entries{{8, "z"}}},
+        LoadCase{"OtherMapsOfTheCopyStay", savedByAnEarlierRelease(copied, "q : ", "q :  8 : z\n"), "H\n", "p",
+                 Entries{{2, "b"}}},
+        LoadCase{"MapThatAnEarlierReleaseEmptied", savedByAnEarlierRelease(copied, "q : ", ""), "H\n", "q", Entries{}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
+
+// A fence that lacks its last byte, after two maps' lines, then a save of
+// each map, by rename and in place: neither map loses an entry, and no line
+// of the module's own is left.
+TEST(LedgerFile, TornFenceAfterTwoMapsLosesNothing) {
+  for (const bool linked : {false, true}) {
+    const TempDir dir;
+    const std::string file = dir / "map";
+    const BuiltMap first({{1, "a"}}), second({{2, "b"}});
+    ASSERT_EQ(Ledger_save(first.get(), file.c_str(), "first", ""), 0);
+    ASSERT_EQ(Ledger_save(second.get(), file.c_str(), "second", ""), 0);
+    if (linked) fs::create_hard_link(file, dir / "link");
+    writeFile(file, readFile(file) + "\n" + std::string(ledger::fenceText).substr(0, ledger::fenceText.size() - 1));
+    const BuiltMap firstAgain({{1, "a"}, {3, "c"}});
+    ASSERT_EQ(Ledger_save(firstAgain.get(), file.c_str(), "first", ""), 0) << linked;
+    const LoadedMap secondLoaded = load(file, "second", "");
+    ASSERT_NE(secondLoaded, nullptr);
+    EXPECT_EQ(entriesOf(secondLoaded.get()), (Entries{{2, "b"}})) << linked;
+    ASSERT_EQ(Ledger_save(secondLoaded.get(), file.c_str(), "second", ""), 0);
+    const LoadedMap firstLoaded = load(file, "first", "");
+    ASSERT_NE(firstLoaded, nullptr);
+    EXPECT_EQ(entriesOf(firstLoaded.get()), entriesOf(firstAgain.get())) << linked;
+    EXPECT_EQ(readFile(file), "first :  1 : a\nfirst :  3 : c\nsecond :  2 : b\n") << linked;
+  }
+}
 
 TEST(LedgerFile, SavedMapLoadsBackUnderEveryPrefixForm) {
   const TempDir dir;

@@ -11,6 +11,7 @@
 //   ledger_client replace-loop FILE STOPFILE MICROSECONDS   rename a copy over FILE, without the lock, every
 //                                                   MICROSECONDS until STOPFILE exists
 //   ledger_client load FILE                         load the sample map with the lock; print its size
+//   ledger_client dump FILE HEADER PREFIX           load a map with the lock; print its entries, sorted
 //   ledger_client bounded FILE                      load and save with little memory to spare
 //   ledger_client exhaust BIGFILE FILE              load, put and save with the address space nearly used up
 //
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +79,19 @@ int loadSample(const std::string& file) {
     return 0;
   }
   std::printf("loaded %d\n", Ledger_size(map.get()));
+  return 0;
+}
+
+int dump(const std::string& file, const char* header, const char* prefix) {
+  const LoadedMap map = load(file, prefix, header, 1);
+  if (map == nullptr) {
+    std::printf("null: %s\n", std::strerror(errno));
+    return 0;
+  }
+  Entries entries = entriesOf(map.get());
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [key, value] : entries)
+    std::printf("%llx %s\n", static_cast<unsigned long long>(key), value.c_str());
   return 0;
 }
 
@@ -216,6 +231,7 @@ int main(int argc, char** argv) {
   if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
   if (command == "replace-loop" && argc == 5) return replaceLoop(file, argv[3], std::atoi(argv[4]));
   if (command == "load" && argc == 3) return loadSample(file);
+  if (command == "dump" && argc == 5) return dump(file, argv[3], argv[4]);
   if (command == "bounded" && argc == 3) return bounded(file);
   if (command == "exhaust" && argc == 4) return exhaust(file, argv[3]);
   return usage();

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ledger_support.h"
-#include "replace.h"
+#include "replace_by_rename.h"
 #include "strace_kills.h"
 
 namespace tolva::test {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "ledger_support.h"
 #include "process.h"
+#include "replace_by_rename.h"
 #include "test_file_system.h"
 
 namespace tolva::test {
@@ -58,9 +60,17 @@ std::vector<Fault> everyTime(const char* call, int error, int times) {
 
 class SaveFault : public ::testing::TestWithParam<FaultCase> {};
 
+// Whether the faults fail a call that only a save that makes its new file
+// without a name makes.
+bool needsUnnamedFiles(const std::vector<Fault>& faults) {
+  return std::any_of(faults.begin(), faults.end(), [](const Fault& fault) { return fault.call == "linkUnnamed"; });
+}
+
 TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
   const FaultCase& c = GetParam();
   const TempDir dir;
+  if (needsUnnamedFiles(c.faults) && !makesUnnamedFiles(dir.path()))
+    GTEST_SKIP() << "new files here have a name from the start";
   const std::string file = dir / "map";
   writeFile(file, oldContent);
   TestFileSystem files;
@@ -87,10 +97,10 @@ TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
 // ("linkUnnamed") and renamed ("renameAt"); without unnamed files, it is
 // created under its name ("openNamed"); then the directory is synced
 // ("sync" 2). The rewrite in place (here, where the new file is refused)
-// reserves room ("allocate"), writes and syncs the fence ("writeAt" 1, "sync"
-// 1), writes the copy and its record ("writeAt" 2 and 3) and syncs them
-// ("sync" 2), writes the start ("writeAt" 4) and syncs it ("sync" 3), then
-// truncates ("truncate") and syncs ("sync" 4).
+// writes and syncs the fence ("writeAt" 1, "sync" 1), reserves room
+// ("allocate"), writes the copy and its record ("writeAt" 2) and syncs them
+// ("sync" 2), writes the start ("writeAt" 3 and 4) and syncs it ("sync" 3),
+// then truncates ("truncate") and syncs ("sync" 4).
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFault,
     ::testing::Values(
@@ -131,10 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"InPlaceFenceFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 1, EIO}}, -1, After::old},
         FaultCase{"InPlaceFenceSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 1, EIO}}, -1, After::old},
         FaultCase{"InPlaceCopyFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 2, EIO}}, -1, After::old},
-        FaultCase{"InPlaceCopyRecordFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 3, EIO}}, -1, After::old},
         FaultCase{"InPlaceCopySyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 2, EIO}}, -1, After::old},
         // Once the copy is on disk, the new content is what loads.
-        FaultCase{"InPlaceStartFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 4, EIO}}, -1, After::loadsNew},
+        FaultCase{"InPlaceStartFails", {{"openUnnamed", 1, EACCES}, {"writeAt", 3, EIO}}, -1, After::loadsNew},
         FaultCase{"InPlaceStartSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 3, EIO}}, -1, After::loadsNew},
         FaultCase{"InPlaceTruncateFails", {{"openUnnamed", 1, EACCES}, {"truncate", 1, EIO}}, -1, After::loadsNew},
         FaultCase{"InPlaceLastSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 4, EIO}}, -1, After::replaced}),
@@ -182,7 +191,9 @@ TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
     writeFile(file, oldContent);
     TestFileSystem files;
     files.before = [&](std::string_view call, int earlier) {
-      if (call == "linkUnnamed" && earlier < replacements) {
+      // The new file's sync comes before the check that the name still
+      // refers to the locked file, once in each try.
+      if (call == "sync" && earlier < replacements) {
         writeFile(other, "HDR1\nreplacement " + std::to_string(earlier) + "\n");
         fs::rename(other, file);
       }
@@ -209,6 +220,7 @@ TEST(SaveReplacesTheLockedFile, FailedSaveRemovesTheMapItCreated) {
       {{"writeAt", 1, EIO}}, {{"sync", 1, EIO}}, {{"linkUnnamed", 1, EIO}}, {{"renameAt", 1, EIO}}};
   for (const std::vector<Fault>& faults : failures) {
     const TempDir dir;
+    if (needsUnnamedFiles(faults) && !makesUnnamedFiles(dir.path())) continue;
     const std::string file = dir / "map";
     TestFileSystem files;
     files.before = failing(faults);

@@ -5,8 +5,6 @@
 // and may fail it with an errno, change the directory, or end the process;
 // another may change what a stat reports; reads and writes can be cut short.
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -17,7 +15,6 @@
 
 #include "file_system.h"
 #include "map_file.h"
-#include "replace.h"
 
 namespace tolva::test {
 
@@ -35,14 +32,18 @@ class TestFileSystem : public ledger::FileSystem {
     return found == counts_.end() ? 0 : found->second;
   }
 
-  int openAt(int directory, const char* name, int flags, mode_t mode) override {
-    const char* call = (flags & O_TMPFILE) == O_TMPFILE ? "openUnnamed"
-                       : (flags & O_EXCL) != 0          ? "openNamed"
-                                                        : "openAt";
-    return enter(call) ? -1 : FileSystem::openAt(directory, name, flags, mode);
+  int openDirectory(int at, const char* name) override {
+    return enter("openAt") ? -1 : FileSystem::openDirectory(at, name);
   }
-  int statAt(int directory, const char* name, struct stat& status, int flags) override {
-    return enter("statAt") ? -1 : report(FileSystem::statAt(directory, name, status, flags), status);
+  int openFile(int directory, const char* name, Access access) override {
+    return enter("openAt") ? -1 : FileSystem::openFile(directory, name, access);
+  }
+  int openNew(int directory, const char* name) override {
+    return enter("openNamed") ? -1 : FileSystem::openNew(directory, name);
+  }
+  int openUnnamed(int directory) override { return enter("openUnnamed") ? -1 : FileSystem::openUnnamed(directory); }
+  int statAt(int directory, const char* name, struct stat& status) override {
+    return enter("statAt") ? -1 : report(FileSystem::statAt(directory, name, status), status);
   }
   int stat(int fd, struct stat& status) override {
     return enter("stat") ? -1 : report(FileSystem::stat(fd, status), status);
@@ -93,6 +94,17 @@ class TestFileSystem : public ledger::FileSystem {
 
   std::map<std::string, int> counts_;
 };
+
+// Whether saves into the directory make their new file without a name, as
+// the build and the file system may not.
+inline bool makesUnnamedFiles(const std::string& directory) {
+  ledger::FileSystem& files = ledger::systemFileSystem();
+  const int at = files.openDirectory(ledger::workingDirectory, directory.c_str());
+  const int fd = at < 0 ? -1 : files.openUnnamed(at);
+  if (fd >= 0) files.close(fd);
+  if (at >= 0) files.close(at);
+  return fd >= 0;
+}
 
 // Fails the given call (its first one when nth is 1) with the errno.
 struct Fault {

@@ -101,7 +101,8 @@ Ledger* Ledger_load(const char* fileName, const char* prefix, const char* header
  * into ';' and every ' ' into '_', followed by " : ". An entry is written
  * as the tag, " ", the key in lowercase hexadecimal, " : ", the value and a
  * line end. A value loads only up to its first white-space character, and
- * an empty value does not load.
+ * an empty value does not load. Lines that begin with ':' are the module's
+ * own: no map's, and dropped by every save (ledger(3)).
  *
  * Order: keys are enumerated, and saved, by bucket (the exclusive-or of the
  * key's four low bytes, 0 to 255), then in the order they were stored in
