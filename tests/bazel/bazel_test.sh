@@ -103,6 +103,14 @@ for name in $cmake_names; do
     /-std=/{ std = $0; sub(/.*-std=(c|gnu)\+\+/, "", std); sub(/[^0-9a-z].*/, "", std) } END { if (std) print std }')"
   agree "the C++ standard of $name" "$standards" "$(cmake_target "$name" standards)"
 done
+# The system calls that the ledger takes: Bazel's choice for this system, as
+# CMake's configure-time checks made it.
+build_in "$root" build //:ledger_file_system_config >"$work/config.log" 2>&1 ||
+  fail "the ledger's configuration header does not build: $(cat "$work/config.log")"
+root_bin="$(build_in "$root" info bazel-bin 2>"$work/info.log")" || fail "bazel info failed: $(cat "$work/info.log")"
+cmp -s "$root_bin/ledger/config/file_system_config.h" "$reference/ledger/tolva_ledger-form/file_system_config.h" ||
+  fail "the ledger's system calls differ: $(diff "$reference/ledger/tolva_ledger-form/file_system_config.h" \
+    "$root_bin/ledger/config/file_system_config.h")"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$reference/CMakeCache.txt")"
 grep -Eq "^ +version = \"$version\",$" "$root/MODULE.bazel" || fail "MODULE.bazel does not say version $version"
 echo "$(echo $cmake_names | wc -w) targets alike, of version $version"
