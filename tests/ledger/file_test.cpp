@@ -695,22 +695,33 @@ TEST(LedgerFile, LongLinesAreNotHeldWhole) {
   EXPECT_TRUE(readFile(file) == foreign + "p :  2 : two\n");
 }
 
-// The text between the first line that starts with the opening after the
-// heading and the next closing fence.
-std::string fencedBlock(const std::string& text, const std::string& heading, const std::string& opening) {
-  const std::size_t section = text.find(heading);
-  const std::size_t start = text.find(opening, section);
-  if (section == std::string::npos || start == std::string::npos) return "";
-  const std::size_t body = start + opening.size();
-  return text.substr(body, text.find("```\n", body) - body);
+// The text of the manual page's example displays (.EX to .EE) after its
+// EXAMPLES heading, in order, with the page's escapes of a backslash and a
+// minus sign read back.
+std::vector<std::string> manualExamples(const std::string& page) {
+  std::vector<std::string> examples;
+  for (std::size_t start = page.find(".EX\n", page.find(".SH EXAMPLES\n")); start != std::string::npos;
+       start = page.find(".EX\n", start)) {
+    start += 4;
+    const std::size_t end = page.find(".EE\n", start);
+    std::string example;
+    for (std::size_t i = start; i < end; ++i) {
+      const bool escape = page[i] == '\\' && (page[i + 1] == 'e' || page[i + 1] == '-');
+      example += escape ? (page[++i] == 'e' ? '\\' : '-') : page[i];
+    }
+    examples.push_back(example);
+    start = end;
+  }
+  return examples;
 }
 
-// The README's ledger example, compiled as C and as C++ with the warnings
-// its readers might turn on, prints and writes what the README shows.
-TEST(LedgerReadme, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
-  const std::string readme = readFile(fs::path(TOLVA_SOURCE_DIR) / "README.md");
-  const std::string example = fencedBlock(readme, "## The ledger library", "```c\n");
-  const std::string console = fencedBlock(readme, "## The ledger library", "```console\n");
+// The manual page's example, compiled as C and as C++ with the warnings its
+// readers might turn on, prints and writes what the page shows.
+TEST(LedgerManual, ExampleBuildsWithoutAWarningAndDoesWhatItShows) {
+  const auto examples = manualExamples(readFile(fs::path(TOLVA_SOURCE_DIR) / "man/man3/ledger.3"));
+  ASSERT_EQ(examples.size(), 2U) << "the program and its run";
+  const std::string& example = examples[0];
+  const std::string& console = examples[1];
   ASSERT_FALSE(example.empty());
   const std::string expected = console.substr(console.find('\n') + 1);  // after the command line
   const TempDir dir;
