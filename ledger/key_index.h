@@ -37,14 +37,23 @@ class KeyIndex {
     return holds(slot) ? slot : absent;
   }
 
-  // Starts fetching the memory of the key's home slot (a slot can span two
-  // cache lines), for a store that follows a little later.
-  void prefetch(std::uint64_t key) const {
-    if (slots_ == nullptr) return;
-    const Slot* slot = &slots_[home(key)];
-    __builtin_prefetch(slot, 1);
-    __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1, 1);
+  // The slot where the key's probe run starts, mixed from all of its bits,
+  // so that keys that differ only in a few (sequential keys, keys that
+  // differ only in their upper half) spread over the whole table. Keys added
+  // in the order of their home slots fill it nearly in sequence.
+  [[nodiscard]] std::size_t home(std::uint64_t key) const {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    key ^= key >> 33;
+    return static_cast<std::size_t>(key) & mask_;
   }
+
+  // How many slots the table has (a power of two), and whether they take
+  // large memory (large_memory.h).
+  [[nodiscard]] std::size_t capacity() const { return slots_ == nullptr ? 0 : mask_ + 1; }
+  [[nodiscard]] bool isLargeTable() const { return isLarge(capacity() * sizeof(Slot)); }
 
   [[nodiscard]] char* value(std::size_t slot) const { return slots_[slot].value; }
   void setValue(std::size_t slot, char* value) { slots_[slot].value = value; }
@@ -114,19 +123,7 @@ class KeyIndex {
     ++used_;
   }
 
-  [[nodiscard]] std::size_t capacity() const { return slots_ == nullptr ? 0 : mask_ + 1; }
   [[nodiscard]] std::size_t next(std::size_t i) const { return (i + 1) & mask_; }
-
-  // Keys that differ only in a few bits (sequential keys, keys that differ
-  // only in their upper half) spread over the whole table.
-  [[nodiscard]] std::size_t home(std::uint64_t key) const {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ULL;
-    key ^= key >> 33;
-    return static_cast<std::size_t>(key) & mask_;
-  }
 
   // A lookup lands anywhere in the table: a large one is mapped apart.
   static Slot* allocateSlots(std::size_t count) {

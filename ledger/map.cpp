@@ -80,8 +80,9 @@ T* collect(const Ledger& map, T LedgerEntry::*field) {
   return array;
 }
 
-}  // namespace
-
+// Stores the value (not null) under the key and sets before to the value it
+// displaces (null if the key was new). False, with the map unchanged, when
+// memory runs out or the map holds as many keys as an int counts.
 bool store(Ledger& map, std::uint64_t key, char* value, char*& before) {
   std::size_t slot = map.index.probe(key);
   if (map.index.holds(slot)) {
@@ -104,10 +105,100 @@ bool store(Ledger& map, std::uint64_t key, char* value, char*& before) {
   return true;
 }
 
+// An appended entry on its way into the index: its key, its value and its
+// position in its bucket.
+struct Appended {
+  std::uint64_t key;
+  char* value;
+  std::uint32_t position;
+};
+
+// Passes every appended entry to visit(), bucket by bucket.
+template <typename Visit>
+void forEachAppended(const Ledger& map, Visit visit) {
+  for (int bucket = 0; bucket < bucketCount; ++bucket)
+    for (int i = 0; i < map.counts[bucket]; ++i) {
+      const LedgerEntry& entry = map.buckets[bucket][i];
+      visit(Appended{entry.key, entry.value, static_cast<std::uint32_t>(i)});
+    }
+}
+
+// The index falls into regions of this many slots (48 KiB on a 64-bit
+// machine), which the cache holds while the keys whose home lies there go
+// in.
+constexpr int regionShift = 11;
+
+// Passes every appended entry to visit(), region by region of the index
+// where their home slots lie, and in the order of the buckets within a
+// region: the entries of one key keep their order. They are sorted into
+// memory of their own first (a pass to count each region's entries, one to
+// place them). False, having passed none, when the index is small enough
+// for any order to serve, or that memory cannot be had.
+template <typename Visit>
+bool forEachAppendedInHomeOrder(const Ledger& map, Visit visit) {
+  const KeyIndex& index = map.index;
+  if (!index.isLargeTable()) return false;
+  const std::size_t regions = index.capacity() >> regionShift;
+  const auto count = static_cast<std::size_t>(map.size);
+  auto* starts = static_cast<std::size_t*>(std::calloc(regions + 1, sizeof(std::size_t)));
+  auto* sorted = static_cast<Appended*>(mapLarge(count * sizeof(Appended)));
+  if (starts == nullptr || sorted == nullptr) {
+    std::free(starts);
+    if (sorted != nullptr) unmapLarge(sorted, count * sizeof(Appended));
+    return false;
+  }
+  const auto regionOf = [&](std::uint64_t key) { return index.home(key) >> regionShift; };
+  forEachAppended(map, [&](const Appended& entry) { ++starts[regionOf(entry.key) + 1]; });
+  for (std::size_t region = 0; region < regions; ++region) starts[region + 1] += starts[region];
+  forEachAppended(map, [&](const Appended& entry) { sorted[starts[regionOf(entry.key)]++] = entry; });
+  for (std::size_t i = 0; i < count; ++i) visit(sorted[i]);
+  std::free(starts);
+  unmapLarge(sorted, count * sizeof(Appended));
+  return true;
+}
+
+// Indexes an appended entry; true when an earlier entry, indexed before it,
+// holds its key: that entry takes its value, and this one is left dead (a
+// null value) for dropDeadEntries().
+bool indexAppendedEntry(Ledger& map, const Appended& entry, void (*discard)(char* value)) {
+  KeyIndex& index = map.index;
+  const std::size_t slot = index.probe(entry.key);
+  if (!index.holds(slot)) {
+    index.fill(slot, entry.key, entry.value, entry.position);
+    return false;
+  }
+  discard(index.value(slot));
+  index.setValue(slot, entry.value);
+  LedgerEntry* entries = map.buckets[bucketOf(entry.key)];
+  entries[index.position(slot)].value = entry.value;
+  entries[entry.position] = {0, entry.key, nullptr};
+  return true;
+}
+
+// Takes a bucket's dead entries out, the others kept in their order, and
+// tells the index where each one moved.
+void dropDeadEntries(Ledger& map, int bucket) {
+  LedgerEntry* entries = map.buckets[bucket];
+  const int count = map.counts[bucket];
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (entries[i].value == nullptr) continue;
+    if (kept != i) {
+      entries[kept] = entries[i];
+      map.index.setPosition(map.index.find(entries[kept].key), static_cast<std::uint32_t>(kept));
+    }
+    ++kept;
+  }
+  for (int i = kept; i < count; ++i) entries[i].magic = 0;
+  map.counts[bucket] = kept;
+  map.size -= count - kept;
+}
+
+}  // namespace
+
 // Each bucket gets the capacity that doubling from 8 would reach for its
 // share of the keys, so that a load does not copy every array a few times.
-bool reserve(Ledger& map, std::size_t count) {
-  if (!map.index.reserve(count)) return false;
+bool reserveBuckets(Ledger& map, std::size_t count) {
   const std::size_t share = count / bucketCount;
   int capacity = firstCapacity;
   while (static_cast<std::size_t>(capacity) < share && capacity <= INT_MAX / 2) capacity *= 2;
@@ -116,6 +207,26 @@ bool reserve(Ledger& map, std::size_t count) {
                        moveIntoArena(map, capacity);
   for (int bucket = 0; !inArena && bucket < bucketCount; ++bucket)
     if (map.capacities[bucket] < capacity && !resize(map, bucket, capacity)) return false;
+  return true;
+}
+
+bool appendUnindexed(Ledger& map, std::uint64_t key, char* value) {
+  const int bucket = bucketOf(key);
+  if (map.size == INT_MAX || !makeRoom(map, bucket)) return false;
+  map.buckets[bucket][map.counts[bucket]++] = {entryMagic, key, value};
+  ++map.size;
+  return true;
+}
+
+bool indexAppended(Ledger& map, void (*discard)(char* value)) {
+  if (!map.index.reserve(static_cast<std::size_t>(map.size))) return false;
+  bool dead[bucketCount] = {};
+  const auto index = [&](const Appended& entry) {
+    if (indexAppendedEntry(map, entry, discard)) dead[bucketOf(entry.key)] = true;
+  };
+  if (!forEachAppendedInHomeOrder(map, index)) forEachAppended(map, index);
+  for (int bucket = 0; bucket < bucketCount; ++bucket)
+    if (dead[bucket]) dropDeadEntries(map, bucket);
   return true;
 }
 

@@ -56,16 +56,28 @@ struct Ledger {
 
 namespace tolva::ledger {
 
-// Stores the value (not null) under the key and sets before to the value it
-// displaces (null if the key was new). False, with the map unchanged, when
-// memory runs out or the map holds as many keys as an int counts.
-bool store(Ledger& map, std::uint64_t key, char* value, char*& before);
+// A load fills a new map in two steps. Each entry read is appended to its
+// bucket as it comes, unindexed; once the lines are read, the index takes
+// them all at once, in the order of their home slots: a million keys stored
+// one at a time would each wait for a random place of a table of tens of
+// megabytes. Until then the map is only fit to be disposed of.
 
-// Makes room for about count keys in all, so that a load that can tell how
-// many keys are coming does not grow the index and the buckets step by
-// step. Only advice: false when memory runs out, and the map works as
-// before.
-bool reserve(Ledger& map, std::size_t count);
+// Makes room in the buckets for about count keys in all, so that a load
+// that can tell how many keys are coming does not grow them step by step.
+// Only advice: false when memory runs out, and the map works as before.
+bool reserveBuckets(Ledger& map, std::size_t count);
+
+// Appends the value (not null) under the key, after its bucket's entries,
+// whether or not an earlier entry holds the key. False, with the map
+// unchanged, when memory runs out or the map holds as many entries as an
+// int counts.
+bool appendUnindexed(Ledger& map, std::uint64_t key, char* value);
+
+// Indexes the appended entries. A key appended more than once keeps the
+// place of its first entry and the value of its last, as storing them in
+// turn would give; the values it displaces go to discard(). False, with the
+// entries appended and unindexed, when memory runs out.
+bool indexAppended(Ledger& map, void (*discard)(char* value));
 
 template <typename Visit>
 void forEachEntry(const Ledger& map, Visit visit) {

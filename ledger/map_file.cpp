@@ -25,9 +25,9 @@ namespace tolva::ledger {
 namespace {
 
 // A map being filled by a load: owns the map and its values until released,
-// so that a load that fails leaves nothing allocated. Each entry is stored a
-// few lines after it was read, so that the index memory it needs is fetched
-// while the lines in between are parsed.
+// so that a load that fails leaves nothing allocated. The entries go into
+// their buckets as they are read, and into the index once all are read
+// (map.h).
 class LoadingMap {
  public:
   LoadingMap() : map_(initLedger()) {
@@ -36,54 +36,35 @@ class LoadingMap {
   LoadingMap(const LoadingMap&) = delete;
   LoadingMap& operator=(const LoadingMap&) = delete;
   ~LoadingMap() {
-    for (std::size_t i = 0; i < pendingCount_; ++i) std::free(pending_[(first_ + i) % pendingLimit].value);
     if (map_ == nullptr) return;
     forEachEntry(*map_, [](const LedgerEntry& entry) { std::free(entry.value); });
     Ledger_dispose(map_);
   }
 
   void put(std::uint64_t key, std::string_view value) {
-    if (pendingCount_ == pendingLimit) storeOldest();
     auto* copy = static_cast<char*>(std::malloc(value.size() + 1));
     if (copy == nullptr) throw std::bad_alloc();
     std::memcpy(copy, value.data(), value.size());
     copy[value.size()] = '\0';
-    pending_[(first_ + pendingCount_++) % pendingLimit] = {key, copy};
-    map_->index.prefetch(key);
+    if (!appendUnindexed(*map_, key, copy)) {
+      std::free(copy);
+      throw std::bad_alloc();
+    }
   }
 
-  // Room for about count entries at once, so that the index does not
-  // grow, and move every key, step by step.
-  void expect(std::size_t count) { static_cast<void>(reserve(*map_, count)); }
+  // Room for about count entries at once, so that the buckets do not grow
+  // step by step.
+  void expect(std::size_t count) { static_cast<void>(reserveBuckets(*map_, count)); }
 
+  // In the order of the lines: a later line wins over an earlier one with
+  // the same key.
   Ledger* release() {
-    while (pendingCount_ > 0) storeOldest();
+    if (!indexAppended(*map_, [](char* value) { std::free(value); })) throw std::bad_alloc();
     return std::exchange(map_, nullptr);
   }
 
  private:
-  static constexpr std::size_t pendingLimit = 16;
-
-  struct Pending {
-    std::uint64_t key;
-    char* value;
-  };
-
-  // In the order of the lines: a later line wins over an earlier one with
-  // the same key.
-  void storeOldest() {
-    const Pending& oldest = pending_[first_];
-    char* before = nullptr;
-    if (!store(*map_, oldest.key, oldest.value, before)) throw std::bad_alloc();
-    std::free(before);
-    first_ = (first_ + 1) % pendingLimit;
-    --pendingCount_;
-  }
-
   Ledger* map_;
-  Pending pending_[pendingLimit];
-  std::size_t first_ = 0;
-  std::size_t pendingCount_ = 0;
 };
 
 // How many of the map's lines a file of the given size holds, judged by the

@@ -274,6 +274,47 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MapThatAnEarlierReleaseEmptied", savedByAnEarlierRelease(copied, "q : ", ""), "H\n", "q", Entries{}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
+// Keys that come back in later lines, in a small map and in one large
+// enough that its index is filled in the order of its slots: the load holds
+// what putting the lines' entries in turn holds, in the same order, and
+// finds and removes each key as such a map does. Half the keys share one
+// bucket, where the order of first appearance shows.
+TEST(LedgerFile, RepeatedKeysLoadAsPutInTurn) {
+  for (const int lines : {1000, 300'000}) {
+    SCOPED_TRACE(lines);
+    std::mt19937_64 random(static_cast<std::uint64_t>(lines));
+    std::vector<std::uint64_t> keys;
+    for (int i = 0; i < lines / 3; ++i) keys.push_back(i % 2 == 0 ? random() : (random() << 32 | 0x2a));
+    std::string content;
+    BuiltMap expected;
+    for (int i = 0; i < lines; ++i) {
+      const std::uint64_t key = keys[random() % keys.size()];
+      char line[64];
+      std::snprintf(line, sizeof line, "p :  %" PRIx64 " : v%d\n", key, i);
+      content.append(line);
+      expected.put(key, "v" + std::to_string(i));
+    }
+    const TempDir dir;
+    writeFile(dir / "map", content);
+    const LoadedMap map = load(dir / "map", "p", "");
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(entriesOf(map.get()), entriesOf(expected.get()));
+    for (std::size_t i = 0; i < keys.size(); i += 3) {
+      std::free(Ledger_remove(map.get(), keys[i]));
+      Ledger_remove(expected.get(), keys[i]);
+    }
+    EXPECT_EQ(entriesOf(map.get()), entriesOf(expected.get()));
+    for (const std::uint64_t key : keys) {
+      const char* found = Ledger_get(map.get(), key);
+      const char* put = Ledger_get(expected.get(), key);
+      ASSERT_EQ(found == nullptr, put == nullptr) << std::hex << key;
+      if (found != nullptr) {
+        EXPECT_STREQ(found, put);
+      }
+    }
+  }
+}
+
 // A fence that lacks its last byte, after two maps' lines, then a save of
 // each map, by rename and in place: neither map loses an entry, and no line
 // of the module's own is left.
