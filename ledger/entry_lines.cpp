@@ -20,6 +20,34 @@ std::size_t lineFrame(const std::string& tag) { return std::max<std::size_t>(tag
 // from waiting on each one in turn.
 constexpr int lookahead = 64;
 
+// The eight hexadecimal digits of 32 bits, the first digit in the first
+// byte of memory, a byte of each digit at once.
+[[gnu::always_inline]] inline std::uint64_t hexDigits(std::uint32_t half) {
+  std::uint64_t x = half;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;  // the last digit in the lowest byte
+  const std::uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x;
+}
+
+// The key in lowercase hexadecimal without leading zeros (as "%lx" prints
+// it), then " : ". Sixteen digits are written, the key shifted so that its
+// first digit leads; the line goes on after its last.
+[[gnu::always_inline]] inline char* writeKey(char* out, std::uint64_t key) {
+  const int digits = (64 - std::countl_zero(key | 1) + 3) / 4;
+  key <<= 4 * (16 - digits);
+  const std::uint64_t words[2] = {hexDigits(static_cast<std::uint32_t>(key >> 32)),
+                                  hexDigits(static_cast<std::uint32_t>(key))};
+  std::memcpy(out, words, sizeof words);
+  out += digits;
+  constexpr char separator[3] = {' ', ':', ' '};
+  std::memcpy(out, separator, sizeof separator);
+  return out + sizeof separator;
+}
+
 }  // namespace
 
 EntryLines::EntryLines(const Ledger& map, const std::string& tag) : map_(map), tag_(tag) {}
@@ -33,39 +61,6 @@ EntryLines::Blocks::Blocks(const EntryLines& lines)
   std::memcpy(startBlock_, start_.data(), std::min(start_.size(), sizeof startBlock_));
 }
 
-// The eight hexadecimal digits of 32 bits, the first digit in the first
-// byte of memory, a byte of each digit at once.
-std::uint64_t hexDigits(std::uint32_t half) {
-  std::uint64_t x = half;
-  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
-  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
-  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;  // the last digit in the lowest byte
-  const std::uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
-  x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
-  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
-  return x;
-}
-
-// The tag, a space, the key in lowercase hexadecimal without leading zeros
-// (as "%lx" prints it), " : ". Sixteen digits are written, the key shifted
-// so that its first digit leads; the line goes on after its last.
-char* EntryLines::Blocks::writeLineStart(char* out, std::uint64_t key) const {
-  if (start_.size() <= sizeof startBlock_)
-    std::memcpy(out, startBlock_, sizeof startBlock_);
-  else
-    std::memcpy(out, start_.data(), start_.size());
-  out += start_.size();
-  const int digits = (64 - std::countl_zero(key | 1) + 3) / 4;
-  key <<= 4 * (16 - digits);
-  const std::uint64_t words[2] = {hexDigits(static_cast<std::uint32_t>(key >> 32)),
-                                  hexDigits(static_cast<std::uint32_t>(key))};
-  std::memcpy(out, words, sizeof words);
-  out += digits;
-  constexpr char separator[3] = {' ', ':', ' '};
-  std::memcpy(out, separator, sizeof separator);
-  return out + sizeof separator;
-}
-
 std::string_view EntryLines::Blocks::next() {
   if (!longValue_.empty()) return std::exchange(longValue_, {});
   char* const first = block_.get();
@@ -75,6 +70,10 @@ std::string_view EntryLines::Blocks::next() {
   // Kept in locals while the block fills: a store through a char pointer
   // could change any member, as far as the compiler knows.
   const std::size_t frame = lineFrame(tag_);
+  const std::size_t startSize = start_.size();
+  const char* const start = start_.data();
+  char startBlock[sizeof startBlock_];
+  std::memcpy(startBlock, startBlock_, sizeof startBlock);
   int bucket = bucket_, index = index_;
   const auto done = [&] {
     bucket_ = bucket;
@@ -87,7 +86,12 @@ std::string_view EntryLines::Blocks::next() {
     for (; index < count; ++index) {
       if (static_cast<std::size_t>(end - out) < frame + 1) return done();
       if (index + lookahead < count) __builtin_prefetch(entries[index + lookahead].value);
-      out = writeLineStart(out, entries[index].key);
+      // The tag and a space, then the key.
+      if (startSize <= sizeof startBlock)
+        std::memcpy(out, startBlock, sizeof startBlock);
+      else
+        std::memcpy(out, start, startSize);
+      out = writeKey(out + startSize, entries[index].key);
       const char* value = entries[index].value;
       // Copied a byte at a time: values are short, and each byte is looked
       // at anyway.

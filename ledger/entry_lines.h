@@ -38,8 +38,6 @@ class EntryLines {
     std::string_view next();
 
    private:
-    char* writeLineStart(char* out, std::uint64_t key) const;
-
     const Ledger& map_;
     const std::string& tag_;
     std::string start_;      // of every line: the tag and a space

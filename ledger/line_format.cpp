@@ -203,13 +203,19 @@ std::optional<std::size_t> valueLength(const char* text, const char* held) {
 }
 
 // Whether text starts with the tag, which is compared a word or two at a
-// time when it is no longer than two words; text must hold 16 bytes more.
+// time when it is no longer than two words; text must hold the tag, and
+// eight bytes at least may be read there.
 class TagStart {
  public:
   explicit TagStart(std::string_view tag) : tag_(tag) {
     std::memcpy(words_, tag.data(), std::min(tag.size(), sizeof words_));
     if (tag.size() > 8 && tag.size() <= 16) std::memcpy(&words_[1], tag.data() + tag.size() - 8, 8);
-    if (tag.size() < 8) mask_ = (std::uint64_t{1} << (8 * tag.size())) - 1;  // the first bytes, on this machine
+    // The word's first bytes in memory: its low ones on this machine, or its
+    // high ones.
+    if (tag.size() < 8 && std::endian::native == std::endian::little)
+      mask_ = (std::uint64_t{1} << (8 * tag.size())) - 1;
+    if (tag.size() < 8 && std::endian::native != std::endian::little)
+      mask_ = ~std::uint64_t{0} << (8 * (8 - tag.size()));
   }
 
   [[nodiscard]] bool at(const char* text) const {
@@ -253,6 +259,23 @@ std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, Pa
     line = value + *length + 1;
   }
   count = read;
+  return static_cast<std::size_t>(line - first);
+}
+
+std::size_t passLines(std::string_view held, std::string_view tag, bool ofTheTag) {
+  const char* const first = held.data();
+  const char* const end = first + held.size();
+  const TagStart tagStart(tag);
+  const char* line = first;
+  while (line < end && *line != ':') {
+    // A tag holds no line end: a line that starts with one is no shorter.
+    const bool tagged = static_cast<std::size_t>(end - line) >= tag.size() && tagStart.at(line);
+    if (tagged != ofTheTag) break;
+    const char* text = line + (tagged ? tag.size() : 0);
+    const void* newline = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+    if (newline == nullptr) break;
+    line = static_cast<const char*>(newline) + 1;
+  }
   return static_cast<std::size_t>(line - first);
 }
 

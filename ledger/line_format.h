@@ -34,6 +34,13 @@ std::optional<ParsedEntry> parseEntry(LineReader& reader);
 // The same for the rest of a line held whole (its line end included).
 std::optional<ParsedEntry> parseEntry(std::string_view rest);
 
+// The bytes that the lines at the start of the held text take, as long as
+// each line is held whole (its line end included), does not begin with ':',
+// and begins with the tag (ofTheTag) or does not. A save passes a million
+// of its map's old lines this way, and a load other maps' lines. The text
+// is read up to seven bytes past its end.
+std::size_t passLines(std::string_view held, std::string_view tag, bool ofTheTag);
+
 // Reads, from the start of the held text, the map's entry lines as a save
 // writes them (the tag, " ", one to sixteen digits, " : ", a value of
 // characters that are neither white space nor NUL, the line end), at most

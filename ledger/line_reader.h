@@ -83,24 +83,13 @@ class LineReader {
 
   void skipRest();
 
-  // From the start of a line, passes each line that the reader holds whole
-  // (its line end included) to visit(), and moves past it while visit()
-  // returns true; stops before a line it does not hold whole, before a line
-  // that begins with ':', and where visit() returns false. A load reads, and
-  // a save skips, a million lines of a large map this way. Where only some
-  // lines are content, it passes none. Returns how many lines it moved past.
-  template <typename Visit>
-  std::size_t forEachHeldLine(Visit visit) {
-    if (reading_ == Reading::entries || reading_ == Reading::raw) return 0;
-    for (std::size_t lines = 0;; ++lines) {
-      const char* line = buffer_.get() + begin_;
-      const std::size_t held = end_ - begin_;
-      const void* newline = held == 0 ? nullptr : std::memchr(line, '\n', held);
-      if (newline == nullptr || *line == ':') return lines;
-      const std::string_view whole(line, static_cast<std::size_t>(static_cast<const char*>(newline) - line) + 1);
-      if (!visit(whole)) return lines;
-      begin_ += whole.size();
-    }
+  // From the start of a line, the bytes read ahead, where every line is
+  // content as it stands (plain or unmasked reading), so that lines may be
+  // passed over in bulk (line_format.h); where only some lines are content,
+  // none. Eight more bytes can be read after them.
+  [[nodiscard]] std::string_view linesAhead() const {
+    if (reading_ == Reading::entries || reading_ == Reading::raw) return {};
+    return readAhead();
   }
 
  private:

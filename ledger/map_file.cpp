@@ -120,7 +120,9 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
         // passed over.
         for (bool moved = true; moved;) {
           moved = readEntriesInBulk(reader, tag, map);
-          moved = reader.forEachHeldLine([&](std::string_view line) { return !line.starts_with(tag); }) > 0 || moved;
+          const std::size_t passed = passLines(reader.linesAhead(), tag, false);
+          reader.advance(passed);
+          moved = passed > 0 || moved;
         }
       } while (reader.nextLine());
     }
@@ -149,7 +151,7 @@ void writeContent(Sink& out, LineReader& old, const Content& content) {
       while (old.nextLine()) {
         if (old.peek(content.tag.size()).starts_with(content.tag)) {
           old.skipRest();
-          old.forEachHeldLine([&](std::string_view line) { return line.starts_with(content.tag); });
+          old.advance(passLines(old.linesAhead(), content.tag, true));
           continue;
         }
         if (written) out.write("\n");
