@@ -151,6 +151,35 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("HDR1\na\0b\n", 9)}),
     [](const ::testing::TestParamInfo<SaveCase>& param) { return param.param.name; });
 
+// Many entry lines, of keys of every digit count and values of every length
+// up to some longer than a block the save writes at once, under a short tag
+// and a long one: the file holds each line as the tag, a space, the key as
+// "%lx" prints it, " : ", the value and a line end, in enumeration order.
+TEST(LedgerFile, EntryLinesAsPrintfWritesThem) {
+  Entries entries;
+  std::mt19937_64 random(99);
+  for (int i = 0; i < 40'000; ++i) {
+    const std::uint64_t key = random() >> (i % 64);
+    const std::size_t length = i % 1000 == 999 ? (std::size_t{1} << 18) + static_cast<std::size_t>(i) : i % 41;
+    entries.emplace_back(key, std::string(length, static_cast<char>('!' + i % 90)));
+  }
+  const BuiltMap map(entries);
+  const std::unique_ptr<std::uint64_t, decltype(&std::free)> keys(Ledger_keyArray(map.get()), &std::free);
+  const std::unique_ptr<char*, decltype(&std::free)> values(Ledger_valueArray(map.get()), &std::free);
+  for (const std::string& prefix : {std::string("p"), std::string(100, 't')}) {
+    std::string expected = exampleHeader;
+    for (int i = 0; i < Ledger_size(map.get()); ++i) {
+      char key[17];
+      std::snprintf(key, sizeof key, "%" PRIx64, keys.get()[i]);
+      expected.append(prefix).append(" :  ").append(key).append(" : ").append(values.get()[i]).append("\n");
+    }
+    const TempDir dir;
+    const std::string file = dir / "map";
+    ASSERT_EQ(Ledger_save(map.get(), file.c_str(), prefix.c_str(), exampleHeader.c_str()), 0);
+    EXPECT_TRUE(readFile(file) == expected) << prefix.size();
+  }
+}
+
 struct LoadCase {
   const char* name;
   std::string content;
@@ -377,9 +406,14 @@ TEST(LedgerFile, LineEndsThatWouldSplitALineAreRefused) {
   const std::string file = dir / "map", absent = dir / "absent";
   const std::string before = "HDR1\ncos :  5 : y\n";
   writeFile(file, before);
-  const BuiltMap bad({{1, "ok"}, {2, "two\nlines"}});
-  EXPECT_EQ(Ledger_save(bad.get(), file.c_str(), "p", exampleHeader.c_str()), -1);
-  EXPECT_EQ(Ledger_save(bad.get(), absent.c_str(), "p", exampleHeader.c_str()), -1);
+  // Line ends in a short value, a longer one, and past the first block of
+  // a long one.
+  for (const std::string& value :
+       {std::string("two\nlines"), std::string(20, 'v') + "\n", std::string(std::size_t{1} << 19, 'v') + "\nend"}) {
+    const BuiltMap bad({{1, "ok"}, {2, value}});
+    EXPECT_EQ(Ledger_save(bad.get(), file.c_str(), "p", exampleHeader.c_str()), -1);
+    EXPECT_EQ(Ledger_save(bad.get(), absent.c_str(), "p", exampleHeader.c_str()), -1);
+  }
   const BuiltMap good({{1, "ok"}});
   EXPECT_EQ(Ledger_save(good.get(), file.c_str(), "a\nb", exampleHeader.c_str()), -1);
   EXPECT_EQ(load(file, "a\nb", exampleHeader.c_str()), nullptr);
