@@ -262,21 +262,65 @@ std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, Pa
   return static_cast<std::size_t>(line - first);
 }
 
+namespace {
+
+// Lines passed over as passLines() passes them, one at a time.
+class LinePasser {
+ public:
+  LinePasser(std::string_view tag, bool ofTheTag) : tag_(tag), tagStart_(tag), ofTheTag_(ofTheTag) {}
+
+  // The start of the line after the one at line, which ends before end; null
+  // when the line is not to be passed.
+  [[nodiscard]] const char* next(const char* line, const char* end) const {
+    if (line == end || *line == ':') return nullptr;
+    // A tag holds no line end: a line that starts with one is no shorter.
+    const bool tagged = static_cast<std::size_t>(end - line) >= tag_.size() && tagStart_.at(line);
+    if (tagged != ofTheTag_) return nullptr;
+    const char* text = line + (tagged ? tag_.size() : 0);
+    const void* newline = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+    return newline == nullptr ? nullptr : static_cast<const char*>(newline) + 1;
+  }
+
+ private:
+  std::string_view tag_;
+  TagStart tagStart_;
+  bool ofTheTag_;
+};
+
+// Below this, held text is passed in one run.
+constexpr std::size_t twoRunsFrom = 4096;
+
+}  // namespace
+
+// Each line's end is found only once the one before it is: a run of short
+// lines waits on each search in turn. The text is passed in two runs side by
+// side, from its start and from a line in its middle, whose searches do not
+// wait on each other; the second one counts when the first reaches it.
 std::size_t passLines(std::string_view held, std::string_view tag, bool ofTheTag) {
   const char* const first = held.data();
   const char* const end = first + held.size();
-  const TagStart tagStart(tag);
-  const char* line = first;
-  while (line < end && *line != ':') {
-    // A tag holds no line end: a line that starts with one is no shorter.
-    const bool tagged = static_cast<std::size_t>(end - line) >= tag.size() && tagStart.at(line);
-    if (tagged != ofTheTag) break;
-    const char* text = line + (tagged ? tag.size() : 0);
-    const void* newline = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
-    if (newline == nullptr) break;
-    line = static_cast<const char*>(newline) + 1;
+  const LinePasser passer(tag, ofTheTag);
+  const char* middle = end;
+  if (held.size() >= twoRunsFrom) {
+    const void* newline = std::memchr(first + held.size() / 2, '\n', held.size() - held.size() / 2);
+    if (newline != nullptr) middle = static_cast<const char*>(newline) + 1;
   }
-  return static_cast<std::size_t>(line - first);
+  const char* line = first;     // the first run's, up to the middle
+  const char* second = middle;  // the second run's, from there
+  bool secondGoes = middle != end;
+  while (line != middle) {
+    const char* after = passer.next(line, middle);
+    if (after == nullptr) return static_cast<std::size_t>(line - first);
+    line = after;
+    if (const char* secondAfter = secondGoes ? passer.next(second, end) : nullptr; secondAfter != nullptr)
+      second = secondAfter;
+    else
+      secondGoes = false;
+  }
+  for (const char* after = secondGoes ? passer.next(second, end) : nullptr; after != nullptr;
+       after = passer.next(second, end))
+    second = after;
+  return static_cast<std::size_t>(second - first);
 }
 
 std::optional<std::string> lineTag(std::string_view prefix) {

@@ -303,6 +303,51 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MapThatAnEarlierReleaseEmptied", savedByAnEarlierRelease(copied, "q : ", ""), "H\n", "q", Entries{}}),
     [](const ::testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
+// A large file of two maps' lines mixed with lines of neither (some begin
+// like a tag, some with ':', some are long): a load of either map reads its
+// lines and no other, and a save of one keeps every line but its own and the
+// module's, in order.
+TEST(LedgerFile, MixedLinesOfALargeFileAreToldApart) {
+  std::mt19937_64 random(5);
+  std::string content = exampleHeader, kept = exampleHeader;
+  BuiltMap p, q;
+  for (int i = 0; i < 60'000; ++i) {
+    const std::uint64_t key = random() >> (random() % 64);
+    char entry[64];
+    std::snprintf(entry, sizeof entry, " :  %" PRIx64 " : v%d\n", key, i);
+    std::string line;
+    switch (random() % 8) {
+      case 0:
+      case 1:
+      case 2:
+        line = "p" + std::string(entry);
+        p.put(key, "v" + std::to_string(i));
+        break;
+      case 3:
+      case 4:
+        line = "q" + std::string(entry);
+        q.put(key, "v" + std::to_string(i));
+        break;
+      case 5: line = std::vector<std::string>{"p :x\n", "pp : 1 : a\n", "\n", "p\n", "p :\n"}[random() % 5]; break;
+      case 6: line = i % 2 == 0 ? "p : not an entry\n" : ":ledger-note\n"; break;
+      default: line = std::string(random() % 3 == 0 ? 10'000 : 20, 'x') + "\n"; break;
+    }
+    content += line;
+    if (!line.starts_with("p : ") && !line.starts_with(":")) kept += line;
+  }
+  const TempDir dir;
+  const std::string file = dir / "map";
+  writeFile(file, content);
+  for (const auto& [prefix, expected] : {std::pair<const char*, const BuiltMap*>{"p", &p}, {"q", &q}}) {
+    const LoadedMap map = load(file, prefix, exampleHeader.c_str());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(entriesOf(map.get()), entriesOf(expected->get())) << prefix;
+  }
+  const BuiltMap saved({{7, "new"}});
+  ASSERT_EQ(Ledger_save(saved.get(), file.c_str(), "p", exampleHeader.c_str()), 0);
+  EXPECT_TRUE(readFile(file) == kept + "p :  7 : new\n");
+}
+
 // Keys that come back in later lines, in a small map and in one large
 // enough that its index is filled in the order of its slots: the load holds
 // what putting the lines' entries in turn holds, in the same order, and
