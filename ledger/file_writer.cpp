@@ -20,6 +20,14 @@ FileWriter::FileWriter(FileSystem& fs, int fd, std::size_t capacity, off_t start
       writtenOut_(start),
       furthest_(start) {}
 
+void FileWriter::reserve(off_t size) {
+  const off_t end = start_ + size;
+  if (size <= 0 || fs_.allocate(fd_, end) != 0) return;
+  // However far the file grew, flush() cuts it back.
+  furthest_ = std::max(furthest_, end);
+  static_cast<void>(fs_.truncate(fd_, end));
+}
+
 void FileWriter::write(std::string_view text) {
   if (used_ + text.size() > capacity_ || text.size() >= capacity_ / 2) writeGathered();
   if (text.size() >= capacity_ / 2) {

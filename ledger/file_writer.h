@@ -19,6 +19,13 @@ class FileWriter final : public Sink {
  public:
   FileWriter(FileSystem& fs, int fd, std::size_t capacity, off_t start = 0);
 
+  // Reserves room for a new file up to size bytes from the first offset,
+  // and makes the file that long, so that the file system has its blocks
+  // ready for the writing. Only advice: where there is no room, the writing
+  // takes it as it goes. flush() cuts the file back to what was written,
+  // which gives back the rest on every file system.
+  void reserve(off_t size);
+
   void write(std::string_view text) override;
   // Starts again at the first offset.
   void rewind() override;
@@ -41,7 +48,7 @@ class FileWriter final : public Sink {
   off_t start_;
   off_t offset_;
   off_t writtenOut_;  // how far writeback was started
-  off_t furthest_;    // the furthest that was written
+  off_t furthest_;    // the furthest that was written or reserved
 };
 
 }  // namespace tolva::ledger

@@ -174,6 +174,8 @@ RenameOutcome replaceByRename(FileSystem& fs, const Place& place, int file, cons
   if (!replacement.create() || !replacement.keepAttributes(locked)) return RenameOutcome::refused;
   try {
     FileWriter out(fs, replacement.fd(), ioBlockSize(locked.st_size + static_cast<off_t>(content.header.size())));
+    // The new content is about as long as the old one, as a rule.
+    out.reserve(locked.st_size);
     content.write(out);
     out.flush();
   } catch (const IoError& error) {

@@ -467,6 +467,21 @@ TEST(LedgerFile, LineEndsThatWouldSplitALineAreRefused) {
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
 }
 
+// A save reserves room for about as much as the file held: a short map saved
+// over a long file leaves a file that holds no more room than its bytes.
+TEST(LedgerFile, RoomReservedBeyondTheContentIsGivenBack) {
+  const TempDir dir;
+  const std::string file = dir / "map";
+  const BuiltMap longMap(patternMap("long", 100'000, 40));
+  ASSERT_EQ(Ledger_save(longMap.get(), file.c_str(), "p", exampleHeader.c_str()), 0);
+  const BuiltMap shortMap({{1, "a"}});
+  ASSERT_EQ(Ledger_save(shortMap.get(), file.c_str(), "p", exampleHeader.c_str()), 0);
+  EXPECT_EQ(readFile(file), exampleHeader + "p :  1 : a\n");
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_LE(status.st_blocks * 512, 64 * 1024);
+}
+
 TEST(LedgerFile, ReplacedFileKeepsItsPermissionBits) {
   const TempDir dir;
   const std::string file = dir / "map";
