@@ -260,8 +260,8 @@ TEST_P(Attributes, ThatCannotBeSetAreNoError) {
   ASSERT_EQ(::stat(file.c_str(), &before), 0);
   TestFileSystem files;
   files.before = [&](std::string_view call, int) { return call == c.call ? c.error : 0; };
-  files.reported = [&](struct stat& status) {
-    if (c.otherGroup && status.st_ino == before.st_ino) status.st_gid = before.st_gid + 1;
+  files.reported = [&](ledger::FileStatus& status) {
+    if (c.otherGroup && status.index == before.st_ino) status.native.st_gid = before.st_gid + 1;
   };
   ASSERT_EQ(save(files, file), 0) << std::strerror(errno);
   EXPECT_EQ(readFile(file), newContent);
@@ -291,9 +291,9 @@ TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
   writeFile(file, oldContent);
   for (const bool atOpen : {false, true}) {
     TestFileSystem files;
-    files.reported = [&](struct stat& status) {
-      if (S_ISREG(status.st_mode) && (atOpen ? files.count("stat") > 0 : true))
-        status.st_mode = (status.st_mode & ~S_IFMT) | S_IFCHR;
+    files.reported = [&](ledger::FileStatus& status) {
+      if (status.kind == ledger::FileStatus::Kind::regular && (atOpen ? files.count("stat") > 0 : true))
+        status.kind = ledger::FileStatus::Kind::other;
     };
     EXPECT_EQ(ledger::loadLedger(files, file.c_str(), "p", header, 1), nullptr);
     EXPECT_EQ(errno, EINVAL);

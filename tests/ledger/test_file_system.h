@@ -22,7 +22,7 @@ class TestFileSystem : public ledger::FileSystem {
  public:
   // Returns the errno to fail the call with, or 0 to let it run.
   std::function<int(std::string_view call, int earlier)> before;
-  std::function<void(struct stat&)> reported;
+  std::function<void(ledger::FileStatus&)> reported;
   std::size_t readLimit = 0;   // when not 0, no read returns more bytes
   std::size_t writeLimit = 0;  // when not 0, no write takes more bytes
 
@@ -42,10 +42,10 @@ class TestFileSystem : public ledger::FileSystem {
     return enter("openNamed") ? -1 : FileSystem::openNew(directory, name);
   }
   int openUnnamed(int directory) override { return enter("openUnnamed") ? -1 : FileSystem::openUnnamed(directory); }
-  int statAt(int directory, const char* name, struct stat& status) override {
+  int statAt(int directory, const char* name, ledger::FileStatus& status) override {
     return enter("statAt") ? -1 : report(FileSystem::statAt(directory, name, status), status);
   }
-  int stat(int fd, struct stat& status) override {
+  int stat(int fd, ledger::FileStatus& status) override {
     return enter("stat") ? -1 : report(FileSystem::stat(fd, status), status);
   }
   int lock(int fd) override { return enter("lock") ? -1 : FileSystem::lock(fd); }
@@ -87,7 +87,7 @@ class TestFileSystem : public ledger::FileSystem {
     return true;
   }
 
-  int report(int result, struct stat& status) const {
+  int report(int result, ledger::FileStatus& status) const {
     if (result == 0 && reported) reported(status);
     return result;
   }
