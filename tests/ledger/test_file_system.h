@@ -60,10 +60,12 @@ class TestFileSystem : public ledger::FileSystem {
   int allocate(int fd, off_t size) override { return enter("allocate") ? -1 : FileSystem::allocate(fd, size); }
   int truncate(int fd, off_t size) override { return enter("truncate") ? -1 : FileSystem::truncate(fd, size); }
   int sync(int fd) override { return enter("sync") ? -1 : FileSystem::sync(fd); }
+#ifndef _WIN32
   int changeOwner(int fd, uid_t owner, gid_t group) override {
     return enter("changeOwner") ? -1 : FileSystem::changeOwner(fd, owner, group);
   }
   int changeMode(int fd, mode_t mode) override { return enter("changeMode") ? -1 : FileSystem::changeMode(fd, mode); }
+#endif
   int linkUnnamed(int fd, int directory, const char* name) override {
     return enter("linkUnnamed") ? -1 : FileSystem::linkUnnamed(fd, directory, name);
   }
@@ -106,12 +108,29 @@ inline bool makesUnnamedFiles(const std::string& directory) {
   return fd >= 0;
 }
 
+// Whether a save on this system makes the call: a Windows save sets no
+// owner or mode (the replacement carries them over).
+inline bool systemMakes(std::string_view call) {
+#ifdef _WIN32
+  return call != "changeOwner" && call != "changeMode";
+#else
+  static_cast<void>(call);
+  return true;
+#endif
+}
+
 // Fails the given call (its first one when nth is 1) with the errno.
 struct Fault {
   std::string call;
   int nth;
   int error;
 };
+
+// Whether the faults fail a call that only a save that makes its new file
+// without a name makes.
+inline bool needsUnnamedFiles(const std::vector<Fault>& faults) {
+  return std::any_of(faults.begin(), faults.end(), [](const Fault& fault) { return fault.call == "linkUnnamed"; });
+}
 
 inline std::function<int(std::string_view, int)> failing(std::vector<Fault> faults) {
   return [faults = std::move(faults)](std::string_view call, int earlier) {
