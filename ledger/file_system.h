@@ -135,10 +135,12 @@ class FileSystem {
   // The user that this process acts as (geteuid).
   virtual uid_t user();
 #endif
-  // Renames from over to: renameat, or on Windows ReplaceFileW, which gives
-  // the new file the old one's security and attributes, or where it cannot,
-  // MoveFileExW, written through. A sharing violation (a process that opened
-  // the file without sharing its deletion, an antivirus scanner) is tried
+  // Renames from over to, in one step that replaces to: renameat, or on
+  // Windows the rename that MoveFileExW(MOVEFILE_REPLACE_EXISTING) makes
+  // (FileRenameInfo, replacing), through the new file opened for it, which
+  // Windows and wine allow while other processes hold the old file open. A
+  // sharing violation (a process that opened either file without sharing
+  // its deletion, an antivirus scanner that looks at the new file) is tried
   // again for a moment, and then reported as EACCES.
   virtual int renameAt(int directory, const char* from, const char* to);
   virtual int unlinkAt(int directory, const char* name);
@@ -231,14 +233,14 @@ struct Place {
 // EACCES); a device's name (NUL, CON, a pipe) is refused (EINVAL).
 Place resolve(FileSystem& fs, std::string_view path);
 
-// Gives a new file what the old one has that a rename over it would lose:
-// on POSIX systems, its group and mode, and its owner where this process may
-// (a privileged one, or the owner itself); a file system that keeps no
-// owners or modes refuses to set them, which is no error when the new file
-// already has what the old one has. On Windows, nothing: the rename
-// (ReplaceFileW) carries the old file's security over. False when not even
-// the group and the mode can be kept.
-bool keepAttributes(FileSystem& fs, int fd, const FileStatus& old);
+// Gives a new file what the old one (open as oldFile, of the status old) has
+// that a rename over it would lose: on POSIX systems, its group and mode,
+// and its owner where this process may (a privileged one, or the owner
+// itself); on Windows, its access control list. A file system that keeps no
+// owners, modes or lists refuses to set them, which is no error when the new
+// file already has what the old one has (POSIX), or when the old one has
+// none (Windows). False when they cannot be kept.
+bool keepAttributes(FileSystem& fs, int fd, int oldFile, const FileStatus& old);
 
 // Whether the error is a quota that ran out, where the map's owner may still
 // have room (EDQUOT; Windows reports a quota as a full disk).

@@ -376,7 +376,7 @@ Place resolve(FileSystem& fs, std::string_view path) {
   }
 }
 
-bool keepAttributes(FileSystem& fs, int fd, const FileStatus& oldStatus) {
+bool keepAttributes(FileSystem& fs, int fd, int /*oldFile*/, const FileStatus& oldStatus) {
   FileStatus madeStatus;
   if (fs.stat(fd, madeStatus) != 0) throwIoError();
   const struct stat& made = madeStatus.native;

@@ -9,8 +9,8 @@
 //   pread, pwrite                   ReadFile, WriteFile at an offset
 //   fallocate                       the file's allocation size
 //   fsync                           FlushFileBuffers
-//   renameat over the map           ReplaceFileW, or MoveFileExW written
-//                                   through
+//   renameat over the map           the rename of MoveFileExW, replacing
+//                                   in one step, through the new file
 //   unnamed new files               none: the new file is named from the start
 //   getrandom                       rand_s
 //   huge pages                      ordinary memory (large pages need a
@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@
 namespace tolva::ledger {
 namespace {
 
-// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack.
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack, and
+// FileRenameInfoEx, which they name only for newer targets.
 constexpr DWORD diskQuotaExceeded = 1295;
+constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 // The errno of a Windows error code: the value that POSIX gives for the same
 // cause.
@@ -268,33 +271,53 @@ int setInformation(int fd, FILE_INFO_BY_HANDLE_CLASS kind, Info info) {
   return SetFileInformationByHandle(handleOf(fd), kind, &info, sizeof info) != 0 ? 0 : failed();
 }
 
-// A sharing violation (a process that holds the file without sharing its
-// deletion, an antivirus scanner that looks at the new file) often clears in
-// a moment: the replacement is tried this many times, waiting twice as long
-// each time, about a quarter of a second in all.
-constexpr int replaceAttempts = 9;
-
-bool mayClear(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-         error == ERROR_LOCK_VIOLATION;
+int setEnd(int fd, off_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return setInformation(fd, FileEndOfFileInfo, end);
 }
 
-// Replaces the file at to with the one at from: ReplaceFileW keeps the old
-// file's security and attributes; where the file system has no such call,
-// or where ReplaceFileW removed the old file but could not move the new one
-// into its place, MoveFileExW does, written through.
-int replaceFile(const std::wstring& from, const std::wstring& to) {
-  for (int attempt = 0;; ++attempt) {
-    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                     nullptr, nullptr) != 0)
-      return 0;
+// Whether the system has no such call or no such flag: an older Windows, a
+// file system or a wine without the rename of POSIX semantics.
+bool unknownHere(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Renames the open file over the file at to, in one step: with POSIX
+// semantics where Windows has them (Windows 10 and later, on NTFS), which
+// replace a file that other processes hold open, as a save's own lock holds
+// the map; else as MoveFileExW(MOVEFILE_REPLACE_EXISTING) does, which
+// Windows refuses (EACCES) while anyone holds the old file open.
+bool renameOpenFile(HANDLE file, const std::wstring& to) {
+  const std::size_t size = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  if (SetFileInformationByHandle(file, fileRenameInfoEx, rename, static_cast<DWORD>(size)) != 0) return true;
+  if (!unknownHere(GetLastError())) return false;
+  rename->Flags = 0;
+  rename->ReplaceIfExists = TRUE;
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)) != 0;
+}
+
+// A sharing violation (an antivirus scanner that looks at the new file, a
+// process that holds the old one without sharing its deletion) often clears
+// in a moment: the rename is tried this many times, waiting twice as long
+// each time, about a quarter of a second in all.
+constexpr int renameAttempts = 9;
+
+int renameOver(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 1;; ++attempt) {
+    const HANDLE file = openPath(from, DELETE | SYNCHRONIZE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    const bool renamed = file != INVALID_HANDLE_VALUE && renameOpenFile(file, to);
     const DWORD error = GetLastError();
-    if (!mayClear(error)) {
-      if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return 0;
-      return failed();
-    }
-    if (attempt + 1 == replaceAttempts) return failed(ERROR_ACCESS_DENIED);
-    Sleep(1U << attempt);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (renamed) return 0;
+    if (error != ERROR_SHARING_VIOLATION || attempt == renameAttempts) return failed(error);
+    Sleep(1U << (attempt - 1));
   }
 }
 
@@ -351,7 +374,8 @@ int FileSystem::openFile(int directory, const char* name, Access access) {
 int FileSystem::openNew(int directory, const char* name) {
   const std::optional<std::wstring> path = pathIn(directory, name);
   if (!path) return -1;
-  return descriptorOf(openPath(*path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
+  return descriptorOf(
+      openPath(*path, GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
 }
 
 int FileSystem::openUnnamed(int /*directory*/) {
@@ -403,19 +427,21 @@ ssize_t FileSystem::writeAt(int fd, const void* buffer, std::size_t size, off_t 
   return written;
 }
 
-// The allocation size reserves the room while the file is open; a file
-// system that keeps no such size says so.
+// The allocation size reserves the room while the file is open. A file
+// system that keeps no such size (wine's) gets the room as posix_fallocate
+// gives it: the file grows to the size, with zeros (on NTFS, a file that is
+// not sparse gets its clusters then).
 int FileSystem::allocate(int fd, off_t size) {
   FILE_ALLOCATION_INFO allocation{};
   allocation.AllocationSize.QuadPart = size;
-  return setInformation(fd, FileAllocationInfo, allocation);
+  const int reserved = setInformation(fd, FileAllocationInfo, allocation);
+  if (reserved == 0 || errno != EOPNOTSUPP) return reserved;
+  LARGE_INTEGER current{};
+  if (GetFileSizeEx(handleOf(fd), &current) == 0) return failed();
+  return current.QuadPart >= size ? 0 : setEnd(fd, size);
 }
 
-int FileSystem::truncate(int fd, off_t size) {
-  FILE_END_OF_FILE_INFO end{};
-  end.EndOfFile.QuadPart = size;
-  return setInformation(fd, FileEndOfFileInfo, end);
-}
+int FileSystem::truncate(int fd, off_t size) { return setEnd(fd, size); }
 
 int FileSystem::sync(int fd) { return FlushFileBuffers(handleOf(fd)) != 0 ? 0 : failed(); }
 
@@ -428,22 +454,24 @@ int FileSystem::syncFileSystem(int fd) { return sync(fd); }
 // so, or its file system cannot flush it, the rename's own writing through
 // is all there is.
 int FileSystem::syncDirectory(int directory, int /*fileInIt*/) {
-  const std::optional<std::wstring> path = pathIn(directory, ".");
-  if (!path) return -1;
+  const std::optional<std::wstring> path = finalPath(handleOf(directory));
+  if (!path) return failed();
   const HANDLE handle = openPath(*path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return 0;
-  const bool flushed = FlushFileBuffers(handle) != 0;
-  const DWORD error = GetLastError();
-  CloseHandle(handle);
-  if (flushed || error == ERROR_INVALID_FUNCTION || error == ERROR_ACCESS_DENIED) return 0;
-  return failed(error);
+  const int fd = descriptorOf(handle);
+  if (fd < 0) return -1;
+  const int synced = sync(fd) == 0 || errno == EOPNOTSUPP || errno == EACCES ? 0 : -1;
+  const int saved = errno;
+  _close(fd);
+  errno = saved;
+  return synced;
 }
 
 int FileSystem::renameAt(int directory, const char* from, const char* to) {
   const std::optional<std::wstring> fromPath = pathIn(directory, from);
   const std::optional<std::wstring> toPath = fromPath ? pathIn(directory, to) : std::nullopt;
   if (!toPath) return -1;
-  return replaceFile(*fromPath, *toPath);
+  return renameOver(*fromPath, *toPath);
 }
 
 int FileSystem::unlinkAt(int directory, const char* name) {
@@ -517,7 +545,27 @@ Place resolve(FileSystem& fs, std::string_view path) {
   }
 }
 
-bool keepAttributes(FileSystem& /*fs*/, int /*fd*/, const FileStatus& /*old*/) { return true; }
+// The old file's access control list, protected from the folder's
+// inheritance where the old one's is, else taking the folder's inherited
+// entries beside its own, as the old one does.
+bool keepAttributes(FileSystem& /*fs*/, int fd, int oldFile, const FileStatus& /*old*/) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(handleOf(oldFile), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                      &descriptor) != ERROR_SUCCESS)
+    return true;  // a file system without such lists (FAT)
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const SECURITY_INFORMATION protection =
+      (control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION;
+  const DWORD set = list == nullptr
+                        ? ERROR_SUCCESS
+                        : SetSecurityInfo(handleOf(fd), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection, nullptr,
+                                          nullptr, list, nullptr);
+  LocalFree(descriptor);
+  return set == ERROR_SUCCESS || set == ERROR_NOT_SUPPORTED || set == ERROR_INVALID_FUNCTION;
+}
 
 bool isQuotaExceeded(int /*error*/) { return false; }
 

@@ -96,12 +96,14 @@ class Replacement {
     // Someone who does not take the lock replaced the map: this content is
     // no longer the map's next one.
     if (!namesFile(fs_, place_, locked)) return RenameOutcome::replaced;
+    // Complete and on disk, it is closed first: Windows replaces a file
+    // with one that nobody holds open.
+    file_.close();
     if (fs_.renameAt(directory, name_.c_str(), place_.name.c_str()) != 0) {
       throwUnlessRefused();
       return RenameOutcome::refused;
     }
     named_ = false;
-    file_.close();
     return RenameOutcome::renamed;
   }
 
@@ -139,7 +141,7 @@ std::uint64_t digest(std::string_view text) {
 RenameOutcome replaceByRename(FileSystem& fs, const Place& place, int file, const FileStatus& locked,
                               const NewContent& content) {
   Replacement replacement(fs, place);
-  if (!replacement.create() || !keepAttributes(fs, replacement.fd(), locked)) return RenameOutcome::refused;
+  if (!replacement.create() || !keepAttributes(fs, replacement.fd(), file, locked)) return RenameOutcome::refused;
   try {
     FileWriter out(fs, replacement.fd(), ioBlockSize(locked.size + static_cast<off_t>(content.header.size())));
     content.write(out);

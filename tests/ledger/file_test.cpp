@@ -24,7 +24,7 @@
 
 #include "ledger_support.h"
 #include "marks.h"
-#include "process.h"
+#include "processes.h"
 #include "test_file_system.h"
 
 namespace tolva::test {

@@ -2,8 +2,6 @@
 // turns under their own prefixes while a reader loads without the lock, and
 // a saver killed at random moments.
 
-#include "process.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "ledger_support.h"
+#include "processes.h"
 #include "replace_by_rename.h"
 #include "strace_kills.h"
 
@@ -64,6 +63,7 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
 // save that finds its map replaced starts over, as often as it has to.
 TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
   const TempDir dir;
+  if (!replacesOpenFiles(dir.path())) GTEST_SKIP() << noReplacingOpenFiles;
   const std::string file = dir / "map", stop = dir / "stop";
   writeFile(file, "");
   const auto save = [&](int i) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ledger_support.h"
-#include "process.h"
+#include "processes.h"
 #include "replace_cases.h"
 #include "test_file_system.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ledger_support.h"
-#include "process.h"
+#include "processes.h"
 #include "replace_by_rename.h"
 #include "replace_cases.h"
 #include "test_file_system.h"
@@ -24,6 +24,14 @@ namespace tolva::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A quota that ran out, where the system has an errno for it (Windows
+// reports a quota as a full disk).
+#ifdef EDQUOT
+constexpr int quotaExceeded = EDQUOT;
+#else
+constexpr int quotaExceeded = 0;
+#endif
 
 // What the file holds after the save: the old content, the new one, or a
 // copy of the new content that loads and that the next save settles.
@@ -34,6 +42,7 @@ struct FaultCase {
   std::vector<Fault> faults;
   int result;  // what the save returns; -1 with the first fault's errno
   After after;
+  bool onlyByRename = false;  // only a save that replaces the map by a rename makes the call
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -52,8 +61,11 @@ TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
   const TempDir dir;
   if (needsUnnamedFiles(c.faults) && !makesUnnamedFiles(dir.path()))
     GTEST_SKIP() << "new files here have a name from the start";
-  for (const Fault& fault : c.faults)
+  if (c.onlyByRename && !replacesOpenFiles(dir.path())) GTEST_SKIP() << noReplacingOpenFiles;
+  for (const Fault& fault : c.faults) {
     if (!systemMakes(fault.call)) GTEST_SKIP() << "a save here makes no " << fault.call;
+    if (fault.error == 0) GTEST_SKIP() << "the system has no errno for this failure";
+  }
   const std::string file = dir / "map";
   writeFile(file, oldContent);
   TestFileSystem files;
@@ -95,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RenameFails", {{"renameAt", 1, EIO}}, -1, After::old},
         FaultCase{"SettingTheModeFails", {{"changeMode", 1, EIO}}, -1, After::old},
         // The new content is in place, but may not survive a power loss.
-        FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced},
+        FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced, true},
         FaultCase{"NoUnnamedFilesHere", {{"openUnnamed", 1, EOPNOTSUPP}}, 0, After::replaced},
         // Someone else holds the temporary name: another one is drawn.
         FaultCase{"TemporaryNameTaken", {{"linkUnnamed", 1, EEXIST}}, 0, After::replaced},
@@ -113,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NamingRefused", {{"linkUnnamed", 1, EPERM}}, 0, After::replaced},
         FaultCase{"RenameRefused", {{"renameAt", 1, EPERM}}, 0, After::replaced},
         // The map's owner may have room where the saver has none.
-        FaultCase{"NoQuotaForANewFile", {{"writeAt", 1, EDQUOT}}, 0, After::replaced},
+        FaultCase{"NoQuotaForANewFile", {{"writeAt", 1, quotaExceeded}}, 0, After::replaced},
         // A rewrite in place needs more room than a new file.
         FaultCase{"NoRoomForANewFile", {{"writeAt", 1, ENOSPC}}, -1, After::old},
         FaultCase{"InPlaceNoRoom", {{"openUnnamed", 1, EACCES}, {"allocate", 1, ENOSPC}}, -1, After::old},
@@ -136,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 // name, each time just before the save would rename its new file: the save
 // starts over with the file under the name, and gives up after its 16th try.
 TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
+  if (const TempDir probe; !replacesOpenFiles(probe.path())) GTEST_SKIP() << noReplacingOpenFiles;
   for (const int replacements : {1, 15, 16}) {
     const TempDir dir;
     const std::string file = dir / "map", other = dir / "other";
@@ -146,7 +159,7 @@ TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
       // refers to the locked file, once in each try.
       if (call == "sync" && earlier < replacements) {
         writeFile(other, "HDR1\nreplacement " + std::to_string(earlier) + "\n");
-        fs::rename(other, file);
+        renameOver(other, file);
       }
       return 0;
     };

@@ -6,6 +6,7 @@
 // another may change what a stat reports; reads and writes can be cut short.
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "files.h"
 #include "map_file.h"
 
 namespace tolva::test {
@@ -99,9 +101,9 @@ class TestFileSystem : public ledger::FileSystem {
 
 // Whether saves into the directory make their new file without a name, as
 // the build and the file system may not.
-inline bool makesUnnamedFiles(const std::string& directory) {
+inline bool makesUnnamedFiles(const std::filesystem::path& directory) {
   ledger::FileSystem& files = ledger::systemFileSystem();
-  const int at = files.openDirectory(ledger::workingDirectory, directory.c_str());
+  const int at = files.openDirectory(ledger::workingDirectory, std::string(TestPath(directory)).c_str());
   const int fd = at < 0 ? -1 : files.openUnnamed(at);
   if (fd >= 0) files.close(fd);
   if (at >= 0) files.close(at);

@@ -1,5 +1,12 @@
 #include "files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#endif
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -38,6 +45,65 @@ void writeFile(const std::filesystem::path& path, const std::string& content) {
   out << content;
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
+
+#ifdef _WIN32
+namespace {
+
+// Renames the open file over to, with POSIX semantics where the system has
+// them, else as MoveFileExW does.
+bool renameOpenFile(HANDLE file, const std::filesystem::path& to) {
+  const std::wstring target = std::filesystem::absolute(to).native();
+  const std::size_t size = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, target.c_str(), rename->FileNameLength);
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  if (SetFileInformationByHandle(file, fileRenameInfoEx, rename, static_cast<DWORD>(size)) != 0) return true;
+  rename->Flags = 0;
+  rename->ReplaceIfExists = TRUE;
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)) != 0;
+}
+
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+void renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool renamed = file != INVALID_HANDLE_VALUE && renameOpenFile(file, to);
+  const DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!renamed)
+    throw std::runtime_error("cannot rename " + from.string() + " over " + to.string() + ": error " +
+                             std::to_string(error));
+}
+
+bool replacesOpenFiles(const std::filesystem::path& directory) {
+  writeFile(directory / "open", "");
+  writeFile(directory / "new", "");
+  const HANDLE open =
+      CreateFileW((directory / "open").c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool replaced = true;
+  try {
+    renameOver(directory / "new", directory / "open");
+  } catch (const std::runtime_error&) {
+    replaced = false;
+  }
+  CloseHandle(open);
+  std::error_code ignored;
+  std::filesystem::remove(directory / "open", ignored);
+  std::filesystem::remove(directory / "new", ignored);
+  return replaced;
+}
+#else
+void renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::rename(from, to);
+}
+
+bool replacesOpenFiles(const std::filesystem::path& /*directory*/) { return true; }
+#endif
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -41,6 +41,19 @@ class TempDir {
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& content);
 
+// Renames from over to, as a process that takes no lock may, while other
+// processes hold the file at to open: on Windows through the open file
+// (which Windows and wine allow where MoveFileExW is refused).
+void renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether a file that another process holds open (sharing its deletion)
+// can be renamed over in the directory: on POSIX systems and with Windows'
+// POSIX semantics it can; wine, as Windows before them, refuses.
+bool replacesOpenFiles(const std::filesystem::path& directory);
+inline constexpr const char* noReplacingOpenFiles =
+    "this system refuses to rename over a file that a process holds open, as a save holds its map: "
+    "nobody replaces the locked map, and every save rewrites it in place";
+
 // The text split at line ends; a last line without "\n" counts as a line.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "processes.h"
 
 #include <elf.h>
 #include <fcntl.h>
