@@ -59,9 +59,11 @@ struct FileStatus {
   enum class Kind { regular, directory, link, other };  // other: a device, a FIFO, a socket
   Kind kind = Kind::other;
   // What tells one file from another, whatever names it has: the device and
-  // inode numbers, or Windows' volume serial number and file index.
+  // inode numbers, or Windows' volume serial number and file id (of 128 bits
+  // on ReFS, the high half in indexHigh).
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
+  std::uint64_t indexHigh = 0;
   std::uint64_t links = 0;  // names of the file
   off_t size = 0;
   bool usersOwn = false;  // it belongs to the user that this process acts as

@@ -164,7 +164,7 @@ std::optional<std::wstring> finalPath(HANDLE handle) {
 // The path of a name in the directory; nothing, with errno, when there is
 // none.
 std::optional<std::wstring> pathIn(int directory, const char* name) {
-  const std::optional<std::wstring> wideName = wide(name);
+  std::optional<std::wstring> wideName = wide(name);
   if (!wideName) {
     errno = EINVAL;
     return std::nullopt;
@@ -247,8 +247,18 @@ int describe(HANDLE handle, FileStatus& status) {
   status.kind = isLink(handle, information.dwFileAttributes)                     ? Kind::link
                 : (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::directory
                                                                                  : Kind::regular;
-  status.volume = information.dwVolumeSerialNumber;
-  status.index = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+  // The whole file id where Windows gives it (on ReFS, the 64 bits of the
+  // older call are not unique).
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+    status.volume = id.VolumeSerialNumber;
+    std::memcpy(&status.index, id.FileId.Identifier, sizeof status.index);
+    std::memcpy(&status.indexHigh, id.FileId.Identifier + sizeof status.index, sizeof status.indexHigh);
+  } else {
+    status.volume = information.dwVolumeSerialNumber;
+    status.index = static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+    status.indexHigh = 0;
+  }
   status.links = information.nNumberOfLinks;
   status.size =
       static_cast<off_t>(static_cast<std::uint64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow);

@@ -14,7 +14,9 @@ void requireRegular(const FileStatus& status) {
 
 }  // namespace
 
-bool sameFile(const FileStatus& a, const FileStatus& b) { return a.volume == b.volume && a.index == b.index; }
+bool sameFile(const FileStatus& a, const FileStatus& b) {
+  return a.volume == b.volume && a.index == b.index && a.indexHigh == b.indexHigh;
+}
 
 bool namesFile(FileSystem& fs, const Place& place, const FileStatus& file) {
   FileStatus named;
