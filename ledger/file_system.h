@@ -37,6 +37,10 @@
 
 namespace tolva::ledger {
 
+// Every form reads and writes files past 2 GiB (_FILE_OFFSET_BITS=64 where
+// off_t would be narrower, as on 32-bit POSIX systems and with MinGW-w64).
+static_assert(sizeof(off_t) == 8, "the ledger needs 64-bit file offsets");
+
 // Thrown inside the module for a failed system call, with its errno; the
 // exported functions turn it into their failure result and leave the errno
 // for the caller (they write no messages).

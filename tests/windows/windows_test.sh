@@ -139,7 +139,11 @@ runtime="$(dirname "$(x86_64-w64-mingw32-g++ -print-file-name=libstdc++-6.dll)")
 out="$(WINEPATH="Z:$runtime" wine "$work/consumer/consumer.exe" | tr -d '\r')" || fail "the consumer program failed: $out"
 [ "$out" = "consumer: _ZGVbN2v_sin_u35 ok" ] || fail "the consumer program printed: $out"
 expect_idle "the second build" "$(build "$work/consumer")"
-cmake -S "$consumer" -B "$work/consumer-linux" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+# The Linux consumer takes the Linux package (the Windows one's ledger is a
+# Windows library).
+rm -rf "$work/linux-prefix"
+cmake --install build/test --prefix "$work/linux-prefix" >/dev/null
+cmake -S "$consumer" -B "$work/consumer-linux" -G Ninja -DCMAKE_PREFIX_PATH="$work/linux-prefix" \
   -DTOLVA_HOST_TOOLS_DIR="$linux_tools" >/dev/null
 out="$(build "$work/consumer-linux")" || fail "the consumer does not build with the Linux tools: $out"
 compared=0
