@@ -43,7 +43,7 @@ cmake --build build/windows
 rm -rf "$work/prefix"
 cmake --install build/windows --prefix "$work/prefix" >/dev/null
 cmake --preset test >/dev/null
-cmake --build build/test --target tolva_generators_test tolva_kwtag_test
+cmake --build build/test --target tolva_generators_test tolva_kwtag_test tolva_ledger
 tools="$work/prefix/bin"
 spawn="$work/spawn_tool.exe"
 x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode \
@@ -178,7 +178,10 @@ fi
 mkdir -p "$tests/c-client"
 wine "$tests/tolva/tests/ledger/tolva_ledger_c_client.exe" "Z:$tests/c-client" || fail "the C client failed"
 log="$tests/ledger_test.log"
-wine "$tests/tolva/tests/ledger/ledger_test.exe" >"$log" 2>&1 || {
+# A Windows program's text output ends its lines in "\r\n". The run passed
+# when its summary came and named no failure.
+wine "$tests/tolva/tests/ledger/ledger_test.exe" 2>&1 | tr -d '\r' >"$log"
+grep -qE '^\[  PASSED  \]' "$log" && ! grep -qE '^\[  FAILED  \]' "$log" || {
   grep -E '^\[  FAILED  \]' "$log" >&2
   fail "the ledger's tests failed under wine; their log is $log"
 }
