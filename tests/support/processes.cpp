@@ -219,7 +219,7 @@ bool RunningProcess::kill() {
   ::kill(pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) fail("waitpid", errno);
+    if (errno != EINTR) return false;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
