@@ -142,12 +142,13 @@ class FileSystem {
   virtual uid_t user();
 #endif
   // Renames from over to, in one step that replaces to: renameat, or on
-  // Windows the rename that MoveFileExW(MOVEFILE_REPLACE_EXISTING) makes
-  // (FileRenameInfo, replacing), through the new file opened for it, which
-  // Windows and wine allow while other processes hold the old file open. A
-  // sharing violation (a process that opened either file without sharing
-  // its deletion, an antivirus scanner that looks at the new file) is tried
-  // again for a moment, and then reported as EACCES.
+  // Windows a rename through the file at from: with POSIX semantics where
+  // Windows has them (Windows 10 and later, on NTFS), which replace a file
+  // that other processes hold open, else as MoveFileExW with
+  // MOVEFILE_REPLACE_EXISTING renames, which Windows (and wine) refuse with
+  // EACCES while anyone holds the file at to open. A sharing violation (an
+  // antivirus scanner that looks at the new file) is tried again for a
+  // moment, and then reported as EACCES.
   virtual int renameAt(int directory, const char* from, const char* to);
   virtual int unlinkAt(int directory, const char* name);
   // The names in the directory (readdir), "." and ".." left out.

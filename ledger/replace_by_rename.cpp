@@ -174,14 +174,16 @@ std::string temporaryStem(const std::string& name, long nameMax) {
   const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255;
   std::string stem = ".";
   if (1 + name.size() + temporaryMark.size() + randomDigits <= limit) return stem.append(name).append(temporaryMark);
-  // A long name keeps its start, and a digest of the whole tells it from
-  // other names with the same start; the result is as long as the limit.
+  // A long name keeps its start, whole characters of its UTF-8 (Windows opens
+  // a name by its wide form, which a character cut in two has not), and a
+  // digest of the whole tells it from other names with the same start; the
+  // result is at most as long as the limit.
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016" PRIx64, digest(name));
   const std::size_t added = 1 + 16 + temporaryMark.size() + randomDigits;
-  return stem.append(name, 0, limit > added ? std::min(name.size(), limit - added) : 0)
-      .append(hash)
-      .append(temporaryMark);
+  std::size_t kept = limit > added ? std::min(name.size(), limit - added) : 0;
+  while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80) --kept;
+  return stem.append(name, 0, kept).append(hash).append(temporaryMark);
 }
 
 bool isTemporaryName(std::string_view name, std::string_view stem) {

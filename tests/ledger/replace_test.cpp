@@ -235,6 +235,14 @@ TEST(TemporaryName, FitsWhereTheMapsNameFitsAndIsTold) {
   EXPECT_NE(ledger::temporaryStem(a + "1", 255), ledger::temporaryStem(a + "2", 255));
   EXPECT_EQ(ledger::temporaryStem(a + "1", 255).size() + digits.size(), 255U);
   EXPECT_LE(ledger::temporaryStem(std::string(60, 'x'), 60).size() + digits.size(), 60U);
+  // A long name of characters beyond ASCII keeps whole characters only.
+  std::string accented;
+  for (int i = 0; i < 120; ++i) accented += "\xc3\xa9";
+  for (const long limit : {255L, 254L}) {
+    const std::string cut = ledger::temporaryStem(accented, limit);
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), '\xc3'), std::count(cut.begin(), cut.end(), '\xa9')) << limit;
+    EXPECT_LE(cut.size() + digits.size(), static_cast<std::size_t>(limit)) << limit;
+  }
 
   const std::string stem = ledger::temporaryStem("map", 255);
   EXPECT_EQ(stem, ".map.ledger-");
