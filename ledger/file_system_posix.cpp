@@ -11,7 +11,9 @@
 //   getrandom                       getentropy, or /dev/urandom
 //   huge pages                      ordinary memory
 //
-// and F_FULLFSYNC where fsync does not reach stable storage (macOS).
+// and F_FULLFSYNC where fsync does not reach stable storage (macOS). Also
+// here, the rules of POSIX files: a path walked one name at a time, and the
+// owner, group and mode that a new file takes over from the map.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,9 +21,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "file_system.h"
 #include "file_system_config.h"
@@ -58,6 +63,23 @@ void closeKeepingErrno(int fd) {
   const int saved = errno;
   ::close(fd);
   errno = saved;
+}
+
+// The status as the module asks for it, with the whole stat beside it.
+int described(int result, const struct stat& native, FileStatus& status) {
+  if (result != 0) return result;
+  using Kind = FileStatus::Kind;
+  status.kind = S_ISREG(native.st_mode)   ? Kind::regular
+                : S_ISDIR(native.st_mode) ? Kind::directory
+                : S_ISLNK(native.st_mode) ? Kind::link
+                                          : Kind::other;
+  status.volume = static_cast<std::uint64_t>(native.st_dev);
+  status.index = static_cast<std::uint64_t>(native.st_ino);
+  status.links = static_cast<std::uint64_t>(native.st_nlink);
+  status.size = native.st_size;
+  status.usersOwn = native.st_uid == ::geteuid();
+  status.native = native;
+  return 0;
 }
 
 #if !TOLVA_LEDGER_HAVE_GETRANDOM && !TOLVA_LEDGER_HAVE_GETENTROPY
@@ -134,11 +156,15 @@ int FileSystem::linkUnnamed(int fd, int directory, const char* name) {
 
 int FileSystem::close(int fd) { return ::close(fd); }
 
-int FileSystem::statAt(int directory, const char* name, struct stat& status) {
-  return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
+int FileSystem::statAt(int directory, const char* name, FileStatus& status) {
+  struct stat native {};
+  return described(::fstatat(directory, name, &native, AT_SYMLINK_NOFOLLOW), native, status);
 }
 
-int FileSystem::stat(int fd, struct stat& status) { return ::fstat(fd, &status); }
+int FileSystem::stat(int fd, FileStatus& status) {
+  struct stat native {};
+  return described(::fstat(fd, &native), native, status);
+}
 
 ssize_t FileSystem::readLinkAt(int directory, const char* name, char* buffer, std::size_t size) {
   return ::readlinkat(directory, name, buffer, size);
@@ -267,6 +293,114 @@ int FileSystem::randomBytes(void* buffer, std::size_t size) {
 }
 
 uid_t FileSystem::user() { return ::geteuid(); }
+
+namespace {
+
+UniqueFd openDirectory(FileSystem& fs, int at, const char* name) {
+  const int fd = fs.openDirectory(at, name);
+  if (fd < 0) throwIoError();
+  return {fs, fd};
+}
+
+constexpr int linkLimit = 40;  // links followed in one path, as the kernel allows
+
+// Anyone may put a link into a sticky directory that anyone can write (/tmp),
+// pointing anywhere: such a link is followed only when it belongs to this
+// process's user or to the directory's owner, whatever the kernel's own
+// setting for that is.
+void checkLinkMayBeFollowed(FileSystem& fs, int directory, const FileStatus& link) {
+  FileStatus holder;
+  if (fs.stat(directory, holder) != 0) throwIoError();
+  constexpr mode_t shared = S_ISVTX | S_IWOTH;
+  if ((holder.native.st_mode & shared) != shared || link.native.st_uid == holder.native.st_uid ||
+      link.native.st_uid == fs.user())
+    return;
+  throwIoError(EACCES);
+}
+
+std::string readLink(FileSystem& fs, int directory, const std::string& name, off_t sizeHint) {
+  std::string target(static_cast<std::size_t>(std::max<off_t>(sizeHint, 64)) + 1, '\0');
+  for (;;) {
+    const ssize_t n = fs.readLinkAt(directory, name.c_str(), target.data(), target.size());
+    if (n < 0) throwIoError();
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// The failures with which a file system refuses to set a file's owner or
+// mode: the call is not allowed, or the file system keeps none.
+bool attributesRefused(int error) {
+  constexpr int refusals[] = {EPERM, ENOSYS, EOPNOTSUPP, ENOTSUP};
+  return std::find(std::begin(refusals), std::end(refusals), error) != std::end(refusals);
+}
+
+}  // namespace
+
+Place resolve(FileSystem& fs, std::string_view path) {
+  if (path.empty()) throwIoError(ENOENT);
+  std::string rest(path);
+  UniqueFd directory = openDirectory(fs, workingDirectory, rest.front() == '/' ? "/" : ".");
+  for (int links = 0;;) {
+    const std::size_t start = rest.find_first_not_of('/');
+    if (start == std::string::npos) throwIoError(EISDIR);  // the path names a directory
+    const std::size_t stop = std::min(rest.find('/', start), rest.size());
+    std::string name = rest.substr(start, stop - start);
+    rest.erase(0, stop);
+    const bool last = rest.find_first_not_of('/') == std::string::npos;
+    if (last && !rest.empty()) throwIoError(EISDIR);  // "name/" names a directory
+    if (name == "." || name == "..") {
+      if (last) throwIoError(EISDIR);
+      directory = openDirectory(fs, directory.get(), name.c_str());
+      continue;
+    }
+    FileStatus status;
+    if (fs.statAt(directory.get(), name.c_str(), status) != 0) {
+      if (errno == ENOENT && last) return {std::move(directory), std::move(name)};
+      throwIoError();
+    }
+    if (status.kind == FileStatus::Kind::link) {
+      if (++links > linkLimit) throwIoError(ELOOP);
+      checkLinkMayBeFollowed(fs, directory.get(), status);
+      const std::string target = readLink(fs, directory.get(), name, status.size);
+      if (target.empty()) throwIoError(ENOENT);
+      if (target.front() == '/') directory = openDirectory(fs, workingDirectory, "/");
+      rest.insert(0, target);
+      continue;
+    }
+    if (last) return {std::move(directory), std::move(name)};
+    directory = openDirectory(fs, directory.get(), name.c_str());
+  }
+}
+
+bool keepAttributes(FileSystem& fs, int fd, int /*oldFile*/, const FileStatus& oldStatus) {
+  FileStatus madeStatus;
+  if (fs.stat(fd, madeStatus) != 0) throwIoError();
+  const struct stat& made = madeStatus.native;
+  const struct stat& old = oldStatus.native;
+  bool ownerKept = made.st_uid == old.st_uid;
+  if (!ownerKept || made.st_gid != old.st_gid) {
+    if (fs.changeOwner(fd, old.st_uid, old.st_gid) == 0) {
+      ownerKept = true;
+    } else if (!attributesRefused(errno)) {
+      throwIoError();
+    } else if (made.st_gid != old.st_gid && fs.changeOwner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      if (!attributesRefused(errno)) throwIoError();
+      return false;
+    }
+  }
+  // A file that changes hands loses its set-ID bits, as the kernel clears
+  // them when another user writes a file.
+  const mode_t mode = old.st_mode & (ownerKept ? 07777 : 01777);
+  if ((made.st_mode & 07777) == mode || fs.changeMode(fd, mode) == 0) return true;
+  if (!attributesRefused(errno)) throwIoError();
+  return false;
+}
+
+bool isQuotaExceeded(int error) { return error == EDQUOT; }
 
 #if TOLVA_LEDGER_HAVE_HUGE_PAGES
 // Mapped apart, aligned to a huge page, with huge pages asked for (only

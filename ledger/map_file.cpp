@@ -96,10 +96,10 @@ bool readEntriesInBulk(LineReader& reader, const std::string& tag, LoadingMap& m
 
 Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, std::string_view header, bool doLock) {
   const Place place = resolve(fs, fileName);
-  struct stat status {};
+  FileStatus status;
   const UniqueFd file =
       doLock ? openLocked(fs, place, Opening::read, status) : openRegular(fs, place, Opening::read, status);
-  LineReader reader(fs, file.get(), status.st_size);
+  LineReader reader(fs, file.get(), status.size);
   for (;;) {
     LoadingMap map;
     if (!reader.consume(header)) {
@@ -108,7 +108,7 @@ Ledger* loadMap(FileSystem& fs, const char* fileName, const std::string& tag, st
     }
     // The first block read tells how many entries to expect.
     if (reader.nextLine()) {
-      map.expect(expectedEntries(reader.readAhead(), tag, status.st_size));
+      map.expect(expectedEntries(reader.readAhead(), tag, status.size));
       do {
         if (reader.peek(tag.size()).starts_with(tag)) {
           reader.advance(tag.size());
@@ -176,7 +176,7 @@ constexpr int saveAttempts = 16;
 
 // A save that fails leaves no map file that it created: an empty one would
 // fail every later load. Only the name that still refers to it is removed.
-void removeCreated(FileSystem& fs, const Place& place, const struct stat& created) {
+void removeCreated(FileSystem& fs, const Place& place, const FileStatus& created) {
   const int saved = errno;
   try {
     if (namesFile(fs, place, created)) static_cast<void>(fs.unlinkAt(place.directory.get(), place.name.c_str()));
@@ -190,11 +190,11 @@ void saveMap(FileSystem& fs, const Ledger& map, const char* fileName, const std:
   const EntryLines entries(map, tag);
   const Content content{header, tag, entries};
   for (int attempt = 1;; ++attempt) {
-    struct stat locked {};
+    FileStatus locked;
     bool created = false;
     const UniqueFd file = openLocked(fs, place, Opening::create, locked, &created);
     const NewContent newContent{header, [&](Sink& out) {
-                                  LineReader old(fs, file.get(), locked.st_size);
+                                  LineReader old(fs, file.get(), locked.size);
                                   writeContent(out, old, content);
                                 }};
     try {

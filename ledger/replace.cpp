@@ -9,14 +9,13 @@
 
 namespace tolva::ledger {
 
-bool replaceContent(FileSystem& fs, const Place& place, int file, const struct stat& locked,
-                    const NewContent& content) {
+bool replaceContent(FileSystem& fs, const Place& place, int file, const FileStatus& locked, const NewContent& content) {
   removeLeftovers(fs, place);
-  if (locked.st_nlink == 1) {
+  if (locked.links == 1) {
     const RenameOutcome outcome = replaceByRename(fs, place, file, locked, content);
     if (outcome != RenameOutcome::refused) return outcome == RenameOutcome::renamed;
   }
-  rewriteInPlace(fs, file, locked.st_size, content);
+  rewriteInPlace(fs, file, locked.size, content);
   return namesFile(fs, place, locked);
 }
 

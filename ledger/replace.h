@@ -5,8 +5,6 @@
 // cannot serve, over the map's own bytes, in an order that a crash cannot
 // break (rewrite_in_place.h). ledger(3) gives the rules that callers see.
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string_view>
 
@@ -29,6 +27,6 @@ struct NewContent {
 // content. False, with the file's content as it was, when the place's name
 // no longer refers to the locked file (a process that does not take the lock
 // replaced it): the save starts over.
-bool replaceContent(FileSystem& fs, const Place& place, int file, const struct stat& locked, const NewContent& content);
+bool replaceContent(FileSystem& fs, const Place& place, int file, const FileStatus& locked, const NewContent& content);
 
 }  // namespace tolva::ledger

@@ -21,18 +21,13 @@ namespace {
 // rename, or a quota the room for it (the map itself may belong to a user
 // with room to spare): the rewrite in place still serves then. A full disk
 // does not count: the rewrite in place needs more room than a new file.
-bool refusedHere(int error) { return error == EACCES || error == EPERM || error == EDQUOT || error == ENAMETOOLONG; }
+bool refusedHere(int error) {
+  return error == EACCES || error == EPERM || error == ENAMETOOLONG || isQuotaExceeded(error);
+}
 
 // Throws the failure of the last call unless it is one of those.
 void throwUnlessRefused() {
   if (!refusedHere(errno)) throwIoError();
-}
-
-// The failures with which a file system refuses to set a file's owner or
-// mode: the call is not allowed, or the file system keeps none.
-bool attributesRefused(int error) {
-  constexpr int refusals[] = {EPERM, ENOSYS, EOPNOTSUPP, ENOTSUP};
-  return std::find(std::begin(refusals), std::end(refusals), error) != std::end(refusals);
 }
 
 constexpr std::string_view temporaryMark = ".ledger-";
@@ -89,36 +84,9 @@ class Replacement {
 
   [[nodiscard]] int fd() const { return file_.get(); }
 
-  // Gives the new file the group and mode of the old one, and its owner
-  // where this process may (a privileged one, or the owner itself). A file
-  // system that keeps no owners or modes refuses to set them, which is no
-  // error when the new file already has what the old one has. False when not
-  // even the group and the mode can be kept.
-  bool keepAttributes(const struct stat& old) {
-    struct stat made {};
-    if (fs_.stat(fd(), made) != 0) throwIoError();
-    bool ownerKept = made.st_uid == old.st_uid;
-    if (!ownerKept || made.st_gid != old.st_gid) {
-      if (fs_.changeOwner(fd(), old.st_uid, old.st_gid) == 0) {
-        ownerKept = true;
-      } else if (!attributesRefused(errno)) {
-        throwIoError();
-      } else if (made.st_gid != old.st_gid && fs_.changeOwner(fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-        if (!attributesRefused(errno)) throwIoError();
-        return false;
-      }
-    }
-    // A file that changes hands loses its set-ID bits, as the kernel clears
-    // them when another user writes a file.
-    const mode_t mode = old.st_mode & (ownerKept ? 07777 : 01777);
-    if ((made.st_mode & 07777) == mode || fs_.changeMode(fd(), mode) == 0) return true;
-    if (!attributesRefused(errno)) throwIoError();
-    return false;
-  }
-
   // Syncs the new file, names it and renames it over the map, if the map's
   // name still refers to the locked file.
-  RenameOutcome renameOver(const struct stat& locked) {
+  RenameOutcome renameOver(const FileStatus& locked) {
     const int directory = place_.directory.get();
     if (fs_.sync(fd()) != 0 ||
         (!named_ && !claimName([&](const char* name) { return fs_.linkUnnamed(fd(), directory, name) == 0; }))) {
@@ -128,12 +96,14 @@ class Replacement {
     // Someone who does not take the lock replaced the map: this content is
     // no longer the map's next one.
     if (!namesFile(fs_, place_, locked)) return RenameOutcome::replaced;
+    // Complete and on disk, it is closed first: Windows replaces a file
+    // with one that nobody holds open.
+    file_.close();
     if (fs_.renameAt(directory, name_.c_str(), place_.name.c_str()) != 0) {
       throwUnlessRefused();
       return RenameOutcome::refused;
     }
     named_ = false;
-    file_.close();
     return RenameOutcome::renamed;
   }
 
@@ -168,14 +138,14 @@ std::uint64_t digest(std::string_view text) {
 
 }  // namespace
 
-RenameOutcome replaceByRename(FileSystem& fs, const Place& place, int file, const struct stat& locked,
+RenameOutcome replaceByRename(FileSystem& fs, const Place& place, int file, const FileStatus& locked,
                               const NewContent& content) {
   Replacement replacement(fs, place);
-  if (!replacement.create() || !replacement.keepAttributes(locked)) return RenameOutcome::refused;
+  if (!replacement.create() || !keepAttributes(fs, replacement.fd(), file, locked)) return RenameOutcome::refused;
   try {
-    FileWriter out(fs, replacement.fd(), ioBlockSize(locked.st_size + static_cast<off_t>(content.header.size())));
+    FileWriter out(fs, replacement.fd(), ioBlockSize(locked.size + static_cast<off_t>(content.header.size())));
     // The new content is about as long as the old one, as a rule.
-    out.reserve(locked.st_size);
+    out.reserve(locked.size);
     content.write(out);
     out.flush();
   } catch (const IoError& error) {
@@ -194,9 +164,9 @@ void removeLeftovers(FileSystem& fs, const Place& place) {
   std::vector<std::string> names;
   if (fs.listNames(place.directory.get(), names) != 0) return;
   for (const std::string& name : names) {
-    struct stat status {};
+    FileStatus status;
     if (!isTemporaryName(name, stem) || fs.statAt(place.directory.get(), name.c_str(), status) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_uid != fs.user())
+        status.kind != FileStatus::Kind::regular || !status.usersOwn)
       continue;
     static_cast<void>(fs.unlinkAt(place.directory.get(), name.c_str()));
   }
@@ -206,14 +176,16 @@ std::string temporaryStem(const std::string& name, long nameMax) {
   const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255;
   std::string stem = ".";
   if (1 + name.size() + temporaryMark.size() + randomDigits <= limit) return stem.append(name).append(temporaryMark);
-  // A long name keeps its start, and a digest of the whole tells it from
-  // other names with the same start; the result is as long as the limit.
+  // A long name keeps its start, whole characters of its UTF-8 (Windows opens
+  // a name by its wide form, which a character cut in two has not), and a
+  // digest of the whole tells it from other names with the same start; the
+  // result is at most as long as the limit.
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016" PRIx64, digest(name));
   const std::size_t added = 1 + 16 + temporaryMark.size() + randomDigits;
-  return stem.append(name, 0, limit > added ? std::min(name.size(), limit - added) : 0)
-      .append(hash)
-      .append(temporaryMark);
+  std::size_t kept = limit > added ? std::min(name.size(), limit - added) : 0;
+  while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80) --kept;
+  return stem.append(name, 0, kept).append(hash).append(temporaryMark);
 }
 
 bool isTemporaryName(std::string_view name, std::string_view stem) {

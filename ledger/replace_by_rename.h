@@ -3,8 +3,6 @@
 // A map file replaced by a new file renamed over it: a reader, a crash or an
 // error sees the old content or the new one whole.
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 
@@ -23,7 +21,7 @@ enum class RenameOutcome {
 
 // Writes the new content beside the map and renames it over the map, while
 // the map's name still refers to the locked file.
-RenameOutcome replaceByRename(FileSystem& fs, const Place& place, int file, const struct stat& locked,
+RenameOutcome replaceByRename(FileSystem& fs, const Place& place, int file, const FileStatus& locked,
                               const NewContent& content);
 
 // Removes what a save that crashed between naming its new file and the

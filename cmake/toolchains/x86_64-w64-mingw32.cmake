@@ -6,8 +6,17 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+# The compilers come in two thread models: win32, Debian's default, and
+# posix, whose C++ runtime has std::thread and std::async, which the
+# ledger's tests use (-DTOLVA_MINGW_THREADS=posix).
+set(TOLVA_MINGW_THREADS "" CACHE STRING "The thread model of MinGW-w64's compilers: empty for the default, or posix")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TOLVA_MINGW_THREADS)
+set(_tolva_mingw_suffix "")
+if(TOLVA_MINGW_THREADS)
+  set(_tolva_mingw_suffix "-${TOLVA_MINGW_THREADS}")
+endif()
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc${_tolva_mingw_suffix})
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++${_tolva_mingw_suffix})
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${CMAKE_PREFIX_PATH})

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process.h"
+#include "processes.h"
 
 namespace tolva::test {
 

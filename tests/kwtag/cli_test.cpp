@@ -13,7 +13,7 @@
 
 #include "kwtag.h"
 #include "kwtag_check.h"
-#include "process.h"
+#include "processes.h"
 
 namespace tolva::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kwtag_check.h"
-#include "process.h"
+#include "processes.h"
 
 namespace tolva::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "large_file.h"
-#include "process.h"
+#include "processes.h"
 
 namespace tolva::test {
 namespace {

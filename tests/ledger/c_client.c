@@ -2,6 +2,8 @@
  * A C client of the ledger module: compiled as C99, it includes the public
  * header and links the static library, then uses the map and its file the
  * way a C program would. Exits non-zero at the first broken expectation.
+ * The map file goes into a new folder under /tmp; on Windows, which has no
+ * mkdtemp, into the folder that the one argument names.
  */
 #define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier): asks for POSIX */
 
@@ -10,7 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <tolva/ledger.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 static int failures = 0;
 
@@ -68,6 +72,16 @@ static void useMap(const char* file) {
   freeValuesAndDispose(map);
 }
 
+#ifdef _WIN32
+int main(int argc, char** argv) {
+  char file[4096];
+  if (argc != 2) return 2;
+  snprintf(file, sizeof file, "%s\\c-client.map", argv[1]);
+  useMap(file);
+  remove(file);
+  return failures == 0 ? 0 : 1;
+}
+#else
 int main(void) {
   char directory[] = "/tmp/ledger-c-client-XXXXXX";
   char file[64];
@@ -78,3 +92,4 @@ int main(void) {
   rmdir(directory);
   return failures == 0 ? 0 : 1;
 }
+#endif

@@ -34,7 +34,7 @@
 
 #include "ledger_support.h"
 #include "map_file.h"
-#include "process.h"
+#include "processes.h"
 #include "strace_kills.h"
 
 namespace tolva::test {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ledger_support.h"
-#include "process.h"
+#include "processes.h"
 
 namespace tolva::test {
 namespace {

@@ -15,21 +15,30 @@
 //   ledger_client bounded FILE                      load and save with little memory to spare
 //   ledger_client exhaust BIGFILE FILE              load, put and save with the address space nearly used up
 //
+// (save-limited, bounded and exhaust set limits of POSIX processes: a Windows
+// build has no such commands.)
+//
 // Prints the results that the test checks; exits non-zero on a broken
 // expectation.
 
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "files.h"
 #include "ledger_support.h"
 
 namespace tolva::test {
@@ -53,7 +62,7 @@ int cycle(const std::string& file, const char* header, const char* prefix, int r
 
 int read(const std::string& file, const char* header, const char* prefix, const std::string& stopFile) {
   long loads = 0;
-  while (access(stopFile.c_str(), F_OK) != 0) {
+  while (!std::filesystem::exists(stopFile)) {
     const LoadedMap map = load(file, prefix, header, 0);
     if (map == nullptr) {
       std::printf("load %ld failed\n", loads);
@@ -104,16 +113,22 @@ int dump(const std::string& file, const char* header, const char* prefix) {
 int replaceLoop(const std::string& file, const std::string& stopFile, int microseconds) {
   const std::string copy = file + ".copy";
   long replaced = 0;
-  for (; access(stopFile.c_str(), F_OK) != 0; ++replaced) {
-    std::FILE* out = std::fopen(copy.c_str(), "w");
+  for (; !std::filesystem::exists(stopFile); ++replaced) {
+    std::FILE* out = std::fopen(copy.c_str(), "wb");
     if (out == nullptr || std::fputs("other :  1 : copy\n", out) < 0 || std::fclose(out) != 0) return 1;
-    if (std::rename(copy.c_str(), file.c_str()) != 0) return 1;
-    usleep(static_cast<useconds_t>(microseconds));
+    try {
+      renameOver(copy, file);
+    } catch (const std::exception&) {
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
   }
   std::printf("%ld\n", replaced);
   return 0;
 }
 
+// Limits of POSIX processes: the largest file, the address space.
+#ifndef _WIN32
 int saveLimited(const std::string& file, int count, long bytes) {
   // The save must see the error of the write, not die of the signal.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -209,6 +224,8 @@ int bounded(const std::string& file) {
   return 0;
 }
 
+#endif
+
 int usage() {
   std::fprintf(stderr, "ledger_client: unknown command line\n");
   return 64;
@@ -228,11 +245,13 @@ int main(int argc, char** argv) {
   if (command == "save-pattern" && argc == 8)
     return saveEntries(file, patternMap(argv[5], std::atoi(argv[6]), std::atoi(argv[7])), argv[4], argv[3]);
   if (command == "save-loop" && argc == 4) saveLoop(file, std::atoi(argv[3]));
-  if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
   if (command == "replace-loop" && argc == 5) return replaceLoop(file, argv[3], std::atoi(argv[4]));
   if (command == "load" && argc == 3) return loadSample(file);
   if (command == "dump" && argc == 5) return dump(file, argv[3], argv[4]);
+#ifndef _WIN32
+  if (command == "save-limited" && argc == 5) return saveLimited(file, std::atoi(argv[3]), std::atol(argv[4]));
   if (command == "bounded" && argc == 3) return bounded(file);
   if (command == "exhaust" && argc == 4) return exhaust(file, argv[3]);
+#endif
   return usage();
 }

@@ -2,16 +2,10 @@
 // turns under their own prefixes while a reader loads without the lock, and
 // a saver killed at random moments.
 
-#include "process.h"
-
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -20,6 +14,7 @@
 #include <vector>
 
 #include "ledger_support.h"
+#include "processes.h"
 #include "replace_by_rename.h"
 #include "strace_kills.h"
 
@@ -68,6 +63,7 @@ TEST(LedgerProcesses, WritersSharingAFileLoseNothing) {
 // save that finds its map replaced starts over, as often as it has to.
 TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
   const TempDir dir;
+  if (!replacesOpenFiles(dir.path())) GTEST_SKIP() << noReplacingOpenFiles;
   const std::string file = dir / "map", stop = dir / "stop";
   writeFile(file, "");
   const auto save = [&](int i) {
@@ -93,17 +89,6 @@ TEST(LedgerProcesses, SavesWhileTheMapIsReplacedBehindTheLock) {
     EXPECT_TRUE(name == "map" || name == "stop" || name == "map.copy") << name;
 }
 
-pid_t spawn(const std::vector<std::string>& argv) {
-  std::vector<std::string> command = targetCommand(argv.at(0));
-  command.insert(command.end(), argv.begin() + 1, argv.end());
-  std::vector<char*> args;
-  args.reserve(command.size() + 1);
-  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
-}
-
 // After every kill, whatever the saver was doing, the file holds one of the
 // two maps whole.
 TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
@@ -117,13 +102,10 @@ TEST(LedgerProcesses, KilledSaverLeavesTheOldOrTheNewMap) {
   std::mt19937 random(99);
   int seen[2] = {0, 0};
   for (int kill = 0; kill < kills; ++kill) {
-    const pid_t saver = spawn({LEDGER_CLIENT_PATH, "save-loop", file, std::to_string(count)});
-    ASSERT_GT(saver, 0);
+    RunningProcess saver({LEDGER_CLIENT_PATH, "save-loop", file, std::to_string(count)});
+    ASSERT_TRUE(saver.started());
     std::this_thread::sleep_for(std::chrono::microseconds(20000 + random() % 80000));
-    ASSERT_EQ(::kill(saver, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(saver, &status, 0), saver);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: a save failed";
+    ASSERT_TRUE(saver.kill()) << "the saver stopped by itself: a save failed";
 
     const LoadedMap map = load(file, "sample", "");
     ASSERT_NE(map, nullptr) << "kill " << kill;

@@ -1,13 +1,10 @@
 // How a save replaces the map file when a system call fails, when the
-// directory refuses the rename, when someone changes the directory between
-// the lock and the rename, and when the process dies at any call: the file
-// holds the old content or the new, a failure is reported with its errno,
-// and no temporary file outlives the next save.
+// directory refuses the rename, and when someone replaces the map behind
+// the lock: the file holds the old content or the new, a failure is
+// reported with its errno, and no temporary file outlives the next save.
+// What only POSIX systems have is in replace_posix_test.cpp.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +15,9 @@
 #include <vector>
 
 #include "ledger_support.h"
-#include "process.h"
+#include "processes.h"
 #include "replace_by_rename.h"
+#include "replace_cases.h"
 #include "test_file_system.h"
 
 namespace tolva::test {
@@ -27,16 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const header = "HDR1\n";
-const std::string oldContent = "HDR1\nforeign line\np :  1 : old\n";
-// More than the old content, so that the rewrite in place must grow the file.
-const Entries newEntries = {{1, "new"}, {2, "two"}, {3, "three"}};
-const std::string newContent = "HDR1\nforeign line\np :  1 : new\np :  2 : two\np :  3 : three\n";
-
-int save(ledger::FileSystem& files, const std::string& file, const Entries& entries = newEntries) {
-  const BuiltMap map(entries);
-  return ledger::saveLedger(files, map.get(), file.c_str(), "p", header);
-}
+// A quota that ran out, where the system has an errno for it (Windows
+// reports a quota as a full disk).
+#ifdef EDQUOT
+constexpr int quotaExceeded = EDQUOT;
+#else
+constexpr int quotaExceeded = 0;
+#endif
 
 // What the file holds after the save: the old content, the new one, or a
 // copy of the new content that loads and that the next save settles.
@@ -47,6 +42,7 @@ struct FaultCase {
   std::vector<Fault> faults;
   int result;  // what the save returns; -1 with the first fault's errno
   After after;
+  bool onlyByRename = false;  // only a save that replaces the map by a rename makes the call
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -60,17 +56,16 @@ std::vector<Fault> everyTime(const char* call, int error, int times) {
 
 class SaveFault : public ::testing::TestWithParam<FaultCase> {};
 
-// Whether the faults fail a call that only a save that makes its new file
-// without a name makes.
-bool needsUnnamedFiles(const std::vector<Fault>& faults) {
-  return std::any_of(faults.begin(), faults.end(), [](const Fault& fault) { return fault.call == "linkUnnamed"; });
-}
-
 TEST_P(SaveFault, KeepsOneWholeContentAndReportsTheError) {
   const FaultCase& c = GetParam();
   const TempDir dir;
   if (needsUnnamedFiles(c.faults) && !makesUnnamedFiles(dir.path()))
     GTEST_SKIP() << "new files here have a name from the start";
+  if (c.onlyByRename && !replacesOpenFiles(dir.path())) GTEST_SKIP() << noReplacingOpenFiles;
+  for (const Fault& fault : c.faults) {
+    if (!systemMakes(fault.call)) GTEST_SKIP() << "a save here makes no " << fault.call;
+    if (fault.error == 0) GTEST_SKIP() << "the system has no errno for this failure";
+  }
   const std::string file = dir / "map";
   writeFile(file, oldContent);
   TestFileSystem files;
@@ -112,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RenameFails", {{"renameAt", 1, EIO}}, -1, After::old},
         FaultCase{"SettingTheModeFails", {{"changeMode", 1, EIO}}, -1, After::old},
         // The new content is in place, but may not survive a power loss.
-        FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced},
+        FaultCase{"SyncOfDirectoryFails", {{"sync", 2, EIO}}, -1, After::replaced, true},
         FaultCase{"NoUnnamedFilesHere", {{"openUnnamed", 1, EOPNOTSUPP}}, 0, After::replaced},
         // Someone else holds the temporary name: another one is drawn.
         FaultCase{"TemporaryNameTaken", {{"linkUnnamed", 1, EEXIST}}, 0, After::replaced},
@@ -130,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NamingRefused", {{"linkUnnamed", 1, EPERM}}, 0, After::replaced},
         FaultCase{"RenameRefused", {{"renameAt", 1, EPERM}}, 0, After::replaced},
         // The map's owner may have room where the saver has none.
-        FaultCase{"NoQuotaForANewFile", {{"writeAt", 1, EDQUOT}}, 0, After::replaced},
+        FaultCase{"NoQuotaForANewFile", {{"writeAt", 1, quotaExceeded}}, 0, After::replaced},
         // A rewrite in place needs more room than a new file.
         FaultCase{"NoRoomForANewFile", {{"writeAt", 1, ENOSPC}}, -1, After::old},
         FaultCase{"InPlaceNoRoom", {{"openUnnamed", 1, EACCES}, {"allocate", 1, ENOSPC}}, -1, After::old},
@@ -149,42 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"InPlaceLastSyncFails", {{"openUnnamed", 1, EACCES}, {"sync", 4, EIO}}, -1, After::replaced}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.name; });
 
-// Between the lock and the rename, someone who can change the directory that
-// holds the map's link points the link at another file. The save goes on
-// with the file it locked; the other file keeps its content and mode.
-TEST(SaveReplacesTheLockedFile, LinkSwappedBeforeTheRename) {
-  const TempDir dir;
-  const std::string mine = dir / "mine", other = dir / "other", link = dir / "map";
-  writeFile(mine, oldContent);
-  writeFile(other, "secret\n");
-  ASSERT_EQ(chmod(other.c_str(), 0600), 0);
-  fs::create_symlink("mine", link);
-  struct stat otherBefore {};
-  ASSERT_EQ(::stat(other.c_str(), &otherBefore), 0);
-
-  TestFileSystem files;
-  files.before = [&](std::string_view call, int) {
-    if (call == "renameAt") {
-      fs::remove(link);
-      fs::create_symlink("other", link);
-    }
-    return 0;
-  };
-  EXPECT_EQ(save(files, link), 0);
-  EXPECT_EQ(readFile(mine), newContent);
-  EXPECT_EQ(readFile(other), "secret\n");
-  struct stat otherAfter {};
-  ASSERT_EQ(::stat(other.c_str(), &otherAfter), 0);
-  EXPECT_EQ(otherAfter.st_ino, otherBefore.st_ino);
-  EXPECT_EQ(otherAfter.st_mode, otherBefore.st_mode);
-  EXPECT_EQ(otherAfter.st_uid, otherBefore.st_uid);
-  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"map", "mine", "other"}));
-}
-
 // Someone who does not take the lock renames other files onto the map's
 // name, each time just before the save would rename its new file: the save
 // starts over with the file under the name, and gives up after its 16th try.
 TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
+  if (const TempDir probe; !replacesOpenFiles(probe.path())) GTEST_SKIP() << noReplacingOpenFiles;
   for (const int replacements : {1, 15, 16}) {
     const TempDir dir;
     const std::string file = dir / "map", other = dir / "other";
@@ -195,7 +159,7 @@ TEST(SaveReplacesTheLockedFile, StartsOverWhenReplacedBehindTheLock) {
       // refers to the locked file, once in each try.
       if (call == "sync" && earlier < replacements) {
         writeFile(other, "HDR1\nreplacement " + std::to_string(earlier) + "\n");
-        fs::rename(other, file);
+        renameOver(other, file);
       }
       return 0;
     };
@@ -234,56 +198,6 @@ TEST(SaveReplacesTheLockedFile, FailedSaveRemovesTheMapItCreated) {
   EXPECT_EQ(readFile(dir / "map"), "HDR1\np :  1 : new\np :  2 : two\np :  3 : three\n");
 }
 
-struct AttributeCase {
-  const char* name;
-  mode_t mode;       // the map's
-  bool otherGroup;   // the map's group is not the new file's
-  const char* call;  // fails every time
-  int error;
-  bool renamed;  // or else rewritten in place
-};
-
-void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
-
-class Attributes : public ::testing::TestWithParam<AttributeCase> {};
-
-// A file system that keeps no owners or modes refuses to set them: no error
-// when the new file has what the map has already, else the save rewrites
-// the map in place, which keeps them.
-TEST_P(Attributes, ThatCannotBeSetAreNoError) {
-  const AttributeCase& c = GetParam();
-  const TempDir dir;
-  const std::string file = dir / "map";
-  writeFile(file, oldContent);
-  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
-  struct stat before {};
-  ASSERT_EQ(::stat(file.c_str(), &before), 0);
-  TestFileSystem files;
-  files.before = [&](std::string_view call, int) { return call == c.call ? c.error : 0; };
-  files.reported = [&](struct stat& status) {
-    if (c.otherGroup && status.st_ino == before.st_ino) status.st_gid = before.st_gid + 1;
-  };
-  ASSERT_EQ(save(files, file), 0) << std::strerror(errno);
-  EXPECT_EQ(readFile(file), newContent);
-  struct stat after {};
-  ASSERT_EQ(::stat(file.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino != before.st_ino, c.renamed);
-  EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
-}
-
-// A new file is made with mode 0600, and the same group as the map.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Attributes,
-    ::testing::Values(AttributeCase{"ModeAlreadyRight", 0600, false, "changeMode", ENOSYS, true},
-                      AttributeCase{"ModeNotKept", 0644, false, "changeMode", ENOSYS, false},
-                      AttributeCase{"ModeRefused", 0644, false, "changeMode", EPERM, false},
-                      AttributeCase{"ModeNotSupported", 0644, false, "changeMode", EOPNOTSUPP, false},
-                      AttributeCase{"OwnerAlreadyRight", 0600, false, "changeOwner", ENOSYS, true},
-                      AttributeCase{"OwnerNotKept", 0600, true, "changeOwner", ENOSYS, false},
-                      AttributeCase{"OwnerNotSupported", 0600, true, "changeOwner", EOPNOTSUPP, false}),
-    [](const ::testing::TestParamInfo<AttributeCase>& param) { return param.param.name; });
-
 // A file that a stat reports as a device is neither read nor replaced.
 TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
   const TempDir dir;
@@ -291,9 +205,9 @@ TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
   writeFile(file, oldContent);
   for (const bool atOpen : {false, true}) {
     TestFileSystem files;
-    files.reported = [&](struct stat& status) {
-      if (S_ISREG(status.st_mode) && (atOpen ? files.count("stat") > 0 : true))
-        status.st_mode = (status.st_mode & ~S_IFMT) | S_IFCHR;
+    files.reported = [&](ledger::FileStatus& status) {
+      if (status.kind == ledger::FileStatus::Kind::regular && (atOpen ? files.count("stat") > 0 : true))
+        status.kind = ledger::FileStatus::Kind::other;
     };
     EXPECT_EQ(ledger::loadLedger(files, file.c_str(), "p", header, 1), nullptr);
     EXPECT_EQ(errno, EINVAL);
@@ -303,53 +217,6 @@ TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
   }
   EXPECT_EQ(readFile(file), oldContent);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
-}
-
-// Runs the save in a child process that ends at its n-th system call;
-// false when the save finished first.
-bool crashedAt(int n, const std::string& file, bool unnamedFiles) {
-  const pid_t child = fork();
-  if (child == 0) {
-    TestFileSystem files;
-    int calls = 0;
-    files.before = [&](std::string_view call, int) {
-      if (++calls == n) _exit(100);
-      return call == "openUnnamed" && !unnamedFiles ? EOPNOTSUPP : 0;
-    };
-    _exit(save(files, file) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 1) << "the save failed at call " << n;
-  return WEXITSTATUS(status) == 100;
-}
-
-// A save that dies at any of its file system calls leaves the old content
-// or the new, and whatever temporary file it left, the next save removes.
-TEST(SaveReplacesTheLockedFile, ProcessEndingAtAnyCall) {
-  for (const bool unnamedFiles : {true, false}) {
-    const TempDir dir;
-    const std::string file = dir / "map";
-    bool leftOver = false;
-    int n = 1;
-    for (; n < 200; ++n) {
-      writeFile(file, oldContent);
-      const bool crashed = crashedAt(n, file, unnamedFiles);
-      const std::string content = readFile(file);
-      EXPECT_TRUE(content == oldContent || content == newContent) << "call " << n << ": " << content;
-      leftOver = leftOver || filesIn(dir.path()).size() > 1;
-      TestFileSystem files;
-      ASSERT_EQ(save(files, file, {{9, "next"}}), 0);
-      EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << "call " << n;
-      if (!crashed) break;
-    }
-    EXPECT_GT(n, 5);
-    EXPECT_LT(n, 200);
-    // Some crash leaves the named new file behind (an unnamed one, only
-    // between naming it and the rename).
-    EXPECT_TRUE(leftOver);
-  }
 }
 
 // A temporary name is its map's stem and sixteen random digits, and fits
@@ -368,6 +235,14 @@ TEST(TemporaryName, FitsWhereTheMapsNameFitsAndIsTold) {
   EXPECT_NE(ledger::temporaryStem(a + "1", 255), ledger::temporaryStem(a + "2", 255));
   EXPECT_EQ(ledger::temporaryStem(a + "1", 255).size() + digits.size(), 255U);
   EXPECT_LE(ledger::temporaryStem(std::string(60, 'x'), 60).size() + digits.size(), 60U);
+  // A long name of characters beyond ASCII keeps whole characters only.
+  std::string accented;
+  for (int i = 0; i < 120; ++i) accented += "\xc3\xa9";
+  for (const long limit : {255L, 254L}) {
+    const std::string cut = ledger::temporaryStem(accented, limit);
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), '\xc3'), std::count(cut.begin(), cut.end(), '\xa9')) << limit;
+    EXPECT_LE(cut.size() + digits.size(), static_cast<std::size_t>(limit)) << limit;
+  }
 
   const std::string stem = ledger::temporaryStem("map", 255);
   EXPECT_EQ(stem, ".map.ledger-");

@@ -3,29 +3,32 @@
 // A ledger client killed by strace at the n-th call of a system call, for
 // every n that its run reaches: what a crash at each of those calls leaves.
 
-#include <unistd.h>
-
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "processes.h"
 
 namespace tolva::test {
 
 inline std::string stracePath() {
   for (const char* path : {"/usr/bin/strace", "/bin/strace"})
-    if (access(path, X_OK) == 0) return path;
+    if (std::filesystem::exists(path)) return path;
   return "";
 }
 
 // Why strace cannot kill the client here, or empty when it can.
 inline std::string whyNoKills() {
+#ifdef _WIN32
+  return "strace follows the system calls of Linux processes, and a Windows program makes Windows' calls";
+#else
   if (stracePath().empty()) return "strace is not installed";
   if (targetCommand(LEDGER_CLIENT_PATH).size() > 1)
     return "the client runs under an emulator, whose own system calls strace would count and kill";
   return "";
+#endif
 }
 
 // Runs the client with the arguments once for each call and each n, killed
@@ -53,7 +56,7 @@ inline int killAtEveryCall(const std::vector<std::string>& calls, const std::vec
       const ProcessResult killed = run(argv);
       if (killed.status == 0) break;  // the run made fewer such calls
       const std::string where = call + " " + std::to_string(n);
-      if (killed.status != 128 + SIGKILL) {
+      if (killed.status != 128 + 9) {  // killed by SIGKILL
         ADD_FAILURE() << where << ": " << killed.err;
         return kills;
       }

@@ -6,6 +6,7 @@
 // another may change what a stat reports; reads and writes can be cut short.
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "files.h"
 #include "map_file.h"
 
 namespace tolva::test {
@@ -22,7 +24,7 @@ class TestFileSystem : public ledger::FileSystem {
  public:
   // Returns the errno to fail the call with, or 0 to let it run.
   std::function<int(std::string_view call, int earlier)> before;
-  std::function<void(struct stat&)> reported;
+  std::function<void(ledger::FileStatus&)> reported;
   std::size_t readLimit = 0;   // when not 0, no read returns more bytes
   std::size_t writeLimit = 0;  // when not 0, no write takes more bytes
 
@@ -42,10 +44,10 @@ class TestFileSystem : public ledger::FileSystem {
     return enter("openNamed") ? -1 : FileSystem::openNew(directory, name);
   }
   int openUnnamed(int directory) override { return enter("openUnnamed") ? -1 : FileSystem::openUnnamed(directory); }
-  int statAt(int directory, const char* name, struct stat& status) override {
+  int statAt(int directory, const char* name, ledger::FileStatus& status) override {
     return enter("statAt") ? -1 : report(FileSystem::statAt(directory, name, status), status);
   }
-  int stat(int fd, struct stat& status) override {
+  int stat(int fd, ledger::FileStatus& status) override {
     return enter("stat") ? -1 : report(FileSystem::stat(fd, status), status);
   }
   int lock(int fd) override { return enter("lock") ? -1 : FileSystem::lock(fd); }
@@ -60,10 +62,12 @@ class TestFileSystem : public ledger::FileSystem {
   int allocate(int fd, off_t size) override { return enter("allocate") ? -1 : FileSystem::allocate(fd, size); }
   int truncate(int fd, off_t size) override { return enter("truncate") ? -1 : FileSystem::truncate(fd, size); }
   int sync(int fd) override { return enter("sync") ? -1 : FileSystem::sync(fd); }
+#ifndef _WIN32
   int changeOwner(int fd, uid_t owner, gid_t group) override {
     return enter("changeOwner") ? -1 : FileSystem::changeOwner(fd, owner, group);
   }
   int changeMode(int fd, mode_t mode) override { return enter("changeMode") ? -1 : FileSystem::changeMode(fd, mode); }
+#endif
   int linkUnnamed(int fd, int directory, const char* name) override {
     return enter("linkUnnamed") ? -1 : FileSystem::linkUnnamed(fd, directory, name);
   }
@@ -87,7 +91,7 @@ class TestFileSystem : public ledger::FileSystem {
     return true;
   }
 
-  int report(int result, struct stat& status) const {
+  int report(int result, ledger::FileStatus& status) const {
     if (result == 0 && reported) reported(status);
     return result;
   }
@@ -97,13 +101,24 @@ class TestFileSystem : public ledger::FileSystem {
 
 // Whether saves into the directory make their new file without a name, as
 // the build and the file system may not.
-inline bool makesUnnamedFiles(const std::string& directory) {
+inline bool makesUnnamedFiles(const std::filesystem::path& directory) {
   ledger::FileSystem& files = ledger::systemFileSystem();
-  const int at = files.openDirectory(ledger::workingDirectory, directory.c_str());
+  const int at = files.openDirectory(ledger::workingDirectory, std::string(TestPath(directory)).c_str());
   const int fd = at < 0 ? -1 : files.openUnnamed(at);
   if (fd >= 0) files.close(fd);
   if (at >= 0) files.close(at);
   return fd >= 0;
+}
+
+// Whether a save on this system makes the call: a Windows save sets no
+// owner or mode (the replacement carries them over).
+inline bool systemMakes(std::string_view call) {
+#ifdef _WIN32
+  return call != "changeOwner" && call != "changeMode";
+#else
+  static_cast<void>(call);
+  return true;
+#endif
 }
 
 // Fails the given call (its first one when nth is 1) with the errno.
@@ -112,6 +127,12 @@ struct Fault {
   int nth;
   int error;
 };
+
+// Whether the faults fail a call that only a save that makes its new file
+// without a name makes.
+inline bool needsUnnamedFiles(const std::vector<Fault>& faults) {
+  return std::any_of(faults.begin(), faults.end(), [](const Fault& fault) { return fault.call == "linkUnnamed"; });
+}
 
 inline std::function<int(std::string_view, int)> failing(std::vector<Fault> faults) {
   return [faults = std::move(faults)](std::string_view call, int earlier) {

@@ -12,8 +12,16 @@
 #    link, and writes into any other file, with standard output opened as a
 #    Windows parent opens it.
 #  - The consumer project, built for Windows, generates its files through the
-#    package's rules with the Windows tools, compiles them and runs; the
-#    files are those the Linux tools generate, and a second build does nothing.
+#    package's rules with the Windows tools, compiles them, links the ledger
+#    and runs; the files are those the Linux tools generate, and a second
+#    build does nothing.
+#  - The package installs the ledger: its library, header, manual page and
+#    pkg-config file.
+#  - The ledger's tests, built for Windows with GoogleTest from Debian's
+#    sources, pass under wine: the model, the file tests, the faults, several
+#    processes saving their maps into one file at once, a saver killed by
+#    TerminateProcess at random points, and a full disk (a small tmpfs
+#    mounted for them, where this user may mount); the C client runs.
 #   windows_test.sh <scratch folder>
 # Needs scripts/bootstrap --windows. wine runs in a prefix of its own in the
 # scratch folder, with no display; its server is stopped at the end.
@@ -35,7 +43,7 @@ cmake --build build/windows
 rm -rf "$work/prefix"
 cmake --install build/windows --prefix "$work/prefix" >/dev/null
 cmake --preset test >/dev/null
-cmake --build build/test --target tolva_generators_test tolva_kwtag_test
+cmake --build build/test --target tolva_generators_test tolva_kwtag_test tolva_ledger
 tools="$work/prefix/bin"
 spawn="$work/spawn_tool.exe"
 x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode \
@@ -52,7 +60,8 @@ for dir in $(x86_64-w64-mingw32-g++ -std=c++20 -E -x c++ - -v </dev/null 2>&1 |
 done
 # shellcheck disable=SC2046
 clang-tidy --quiet $(git ls-files '*_windows.cpp' 'tests/windows/*.cpp') -- --target=x86_64-w64-mingw32 -std=c++20 \
-  -Icommon "$@" 2>/dev/null || fail "clang-tidy found the above"
+  -D_FILE_OFFSET_BITS=64 -Icommon -Iledger -Iledger/include -Itests/support "$@" 2>/dev/null ||
+  fail "clang-tidy found the above"
 
 echo "-- each tool needs only the system's DLLs"
 for exe in "$tools"/*.exe; do
@@ -64,7 +73,9 @@ for exe in "$tools"/*.exe; do
     esac
   done
 done
-[ -z "$(find "$work/prefix" -name '*ledger*' -o -name 'tolva-ledger.pc')" ] || fail "the ledger was installed"
+for installed in lib/libledger.a include/tolva/ledger.h share/man/man3/ledger.3 lib/pkgconfig/tolva-ledger.pc; do
+  [ -f "$work/prefix/$installed" ] || fail "the package lacks $installed"
+done
 
 echo "-- wine's prefix"
 # A server that stays up for all the runs to come (one left by an earlier
@@ -122,10 +133,17 @@ cmake -S "$consumer" -B "$work/consumer" -G Ninja --toolchain "$root/cmake/toolc
   -DCMAKE_PREFIX_PATH="$work/prefix" -DTOLVA_HOST_TOOLS_DIR="$hosts" >/dev/null
 out="$(build "$work/consumer")" || fail "the consumer does not build with the Windows tools: $out"
 # A C program's own standard output is in text mode: its lines end in "\r\n".
-out="$(wine "$work/consumer/consumer.exe" | tr -d '\r')" || fail "the consumer program failed: $out"
+# It links the ledger, whose C++ runtime is MinGW-w64's DLL, found on the
+# path as a Windows machine with MinGW-w64 finds it.
+runtime="$(dirname "$(x86_64-w64-mingw32-g++ -print-file-name=libstdc++-6.dll)")"
+out="$(WINEPATH="Z:$runtime" wine "$work/consumer/consumer.exe" | tr -d '\r')" || fail "the consumer program failed: $out"
 [ "$out" = "consumer: _ZGVbN2v_sin_u35 ok" ] || fail "the consumer program printed: $out"
 expect_idle "the second build" "$(build "$work/consumer")"
-cmake -S "$consumer" -B "$work/consumer-linux" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+# The Linux consumer takes the Linux package (the Windows one's ledger is a
+# Windows library).
+rm -rf "$work/linux-prefix"
+cmake --install build/test --prefix "$work/linux-prefix" >/dev/null
+cmake -S "$consumer" -B "$work/consumer-linux" -G Ninja -DCMAKE_PREFIX_PATH="$work/linux-prefix" \
   -DTOLVA_HOST_TOOLS_DIR="$linux_tools" >/dev/null
 out="$(build "$work/consumer-linux")" || fail "the consumer does not build with the Linux tools: $out"
 compared=0
@@ -136,4 +154,38 @@ for generated in "$work/consumer-linux"/*.h "$work/consumer-linux"/*.c; do
 done
 [ "$compared" -ge 7 ] || fail "only $compared generated files to compare"
 expect_no_temporaries "$work/consumer"
+echo "-- the ledger's tests under wine"
+# GoogleTest and the tests with the compilers' posix thread model, whose C++
+# runtime has std::thread; static programs, which need no DLL beside them.
+toolchain="$root/cmake/toolchains/x86_64-w64-mingw32.cmake"
+tests="$work/ledger-tests"
+cmake -S /usr/src/googletest -B "$tests/googletest" -G Ninja --toolchain "$toolchain" -DTOLVA_MINGW_THREADS=posix \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$tests/googletest-install" >/dev/null
+cmake --build "$tests/googletest" >/dev/null
+cmake --install "$tests/googletest" >/dev/null
+cmake -S "$root" -B "$tests/tolva" -G Ninja --toolchain "$toolchain" -DTOLVA_MINGW_THREADS=posix \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DCMAKE_PREFIX_PATH="$tests/googletest-install" >/dev/null
+cmake --build "$tests/tolva" --target tolva_ledger_test tolva_ledger_client tolva_ledger_c_client
+# A small disk for the full-disk cases, where this user may mount one.
+disk="$work/small-disk"
+mkdir -p "$disk"
+unmount_disk() { ! mountpoint -q "$disk" || umount "$disk"; }
+trap 'unmount_disk; wineserver -k 2>/dev/null || true' EXIT
+if mountpoint -q "$disk" || mount -t tmpfs -o size=8M tolva-windows-test "$disk" 2>/dev/null; then
+  export TOLVA_TEST_SMALL_DISK="Z:$disk"
+fi
+mkdir -p "$tests/c-client"
+wine "$tests/tolva/tests/ledger/tolva_ledger_c_client.exe" "Z:$tests/c-client" || fail "the C client failed"
+log="$tests/ledger_test.log"
+# A Windows program's text output ends its lines in "\r\n". The run passed
+# when its summary came and named no failure.
+wine "$tests/tolva/tests/ledger/ledger_test.exe" 2>&1 | tr -d '\r' >"$log"
+grep -qE '^\[  PASSED  \]' "$log" && ! grep -qE '^\[  FAILED  \]' "$log" || {
+  grep -E '^\[  FAILED  \]' "$log" >&2
+  fail "the ledger's tests failed under wine; their log is $log"
+}
+grep -E '^\[  (PASSED|SKIPPED) +\] [0-9]+ tests?' "$log"
+grep -A1 -E ': Skipped$' "$log" | grep -vE ': Skipped$|^--$' | sort | uniq -c | sed 's/^ */skipped: /' || true
+unmount_disk
 echo "windows_test: passed"

@@ -3,9 +3,12 @@
 // Test doubles for nothing: these helpers run the real tools as real
 // processes, in real temporary directories.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 namespace tolva::test {
 
@@ -48,29 +51,27 @@ ProcessResult runTool(const std::string& tool, const std::vector<std::string>& a
 // shell().
 std::string toolCommand(const std::string& tool);
 
-// Runs a command through /bin/sh -c, for pipelines and redirections.
-ProcessResult shell(const std::string& command, const RunOptions& options = {});
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
+// A program started without waiting for it, for a test that kills it as a
+// crash would, without its knowing: by SIGKILL, or on Windows by
+// TerminateProcess. A program of the target runs as run() runs it.
+class RunningProcess {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-  [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  explicit RunningProcess(const std::vector<std::string>& argv);
+  ~RunningProcess();  // kills it, if it still runs
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+
+  [[nodiscard]] bool started() const { return id_ >= 0; }
+  // Kills it and waits for its end; true when it was still running then
+  // (false when it had ended by itself).
+  bool kill();
 
  private:
-  std::filesystem::path path_;
+  std::intptr_t id_ = -1;  // the process id, or on Windows its handle
 };
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& content);
-
-// The text split at line ends; a last line without "\n" counts as a line.
-std::vector<std::string> splitLines(const std::string& text);
+// Runs a command through /bin/sh -c, for pipelines and redirections.
+ProcessResult shell(const std::string& command, const RunOptions& options = {});
 
 // Quotes a text for /bin/sh; a list of words becomes the words quoted, each
 // after a space but the first.

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "processes.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -16,9 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace tolva::test {
 namespace {
@@ -200,48 +199,32 @@ std::string toolCommand(const std::string& tool) {
                         : shellQuote(runner) + " " + shellQuote(tool) + " " + shellQuote(tool);
 }
 
+RunningProcess::RunningProcess(const std::vector<std::string>& argv) {
+  std::vector<std::string> command = targetCommand(argv.at(0));
+  command.insert(command.end(), argv.begin() + 1, argv.end());
+  std::vector<char*> args;
+  args.reserve(command.size() + 1);
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) id_ = pid;
+}
+
+RunningProcess::~RunningProcess() {
+  if (id_ >= 0) kill();
+}
+
+bool RunningProcess::kill() {
+  const auto pid = static_cast<pid_t>(std::exchange(id_, -1));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 ProcessResult shell(const std::string& command, const RunOptions& options) {
   return run({"/bin/sh", "-c", command}, options);
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tolva-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp", errno);
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 std::string shellQuote(const std::vector<std::string>& words) {

@@ -1,0 +1,157 @@
+// How a save replaces the map file where POSIX rules apply: a symbolic link
+// swapped between the lock and the rename, owners, groups and modes that a
+// file system cannot set, and a process that dies at any call (in a forked
+// child).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ledger_support.h"
+#include "processes.h"
+#include "replace_cases.h"
+#include "test_file_system.h"
+
+namespace tolva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Between the lock and the rename, someone who can change the directory that
+// holds the map's link points the link at another file. The save goes on
+// with the file it locked; the other file keeps its content and mode.
+TEST(SaveReplacesTheLockedFile, LinkSwappedBeforeTheRename) {
+  const TempDir dir;
+  const std::string mine = dir / "mine", other = dir / "other", link = dir / "map";
+  writeFile(mine, oldContent);
+  writeFile(other, "secret\n");
+  ASSERT_EQ(chmod(other.c_str(), 0600), 0);
+  fs::create_symlink("mine", link);
+  struct stat otherBefore {};
+  ASSERT_EQ(::stat(other.c_str(), &otherBefore), 0);
+
+  TestFileSystem files;
+  files.before = [&](std::string_view call, int) {
+    if (call == "renameAt") {
+      fs::remove(link);
+      fs::create_symlink("other", link);
+    }
+    return 0;
+  };
+  EXPECT_EQ(save(files, link), 0);
+  EXPECT_EQ(readFile(mine), newContent);
+  EXPECT_EQ(readFile(other), "secret\n");
+  struct stat otherAfter {};
+  ASSERT_EQ(::stat(other.c_str(), &otherAfter), 0);
+  EXPECT_EQ(otherAfter.st_ino, otherBefore.st_ino);
+  EXPECT_EQ(otherAfter.st_mode, otherBefore.st_mode);
+  EXPECT_EQ(otherAfter.st_uid, otherBefore.st_uid);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"map", "mine", "other"}));
+}
+
+struct AttributeCase {
+  const char* name;
+  mode_t mode;       // the map's
+  bool otherGroup;   // the map's group is not the new file's
+  const char* call;  // fails every time
+  int error;
+  bool renamed;  // or else rewritten in place
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+
+class Attributes : public ::testing::TestWithParam<AttributeCase> {};
+
+// A file system that keeps no owners or modes refuses to set them: no error
+// when the new file has what the map has already, else the save rewrites
+// the map in place, which keeps them.
+TEST_P(Attributes, ThatCannotBeSetAreNoError) {
+  const AttributeCase& c = GetParam();
+  const TempDir dir;
+  const std::string file = dir / "map";
+  writeFile(file, oldContent);
+  ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  TestFileSystem files;
+  files.before = [&](std::string_view call, int) { return call == c.call ? c.error : 0; };
+  files.reported = [&](ledger::FileStatus& status) {
+    if (c.otherGroup && status.index == before.st_ino) status.native.st_gid = before.st_gid + 1;
+  };
+  ASSERT_EQ(save(files, file), 0) << std::strerror(errno);
+  EXPECT_EQ(readFile(file), newContent);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino != before.st_ino, c.renamed);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
+}
+
+// A new file is made with mode 0600, and the same group as the map.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Attributes,
+    ::testing::Values(AttributeCase{"ModeAlreadyRight", 0600, false, "changeMode", ENOSYS, true},
+                      AttributeCase{"ModeNotKept", 0644, false, "changeMode", ENOSYS, false},
+                      AttributeCase{"ModeRefused", 0644, false, "changeMode", EPERM, false},
+                      AttributeCase{"ModeNotSupported", 0644, false, "changeMode", EOPNOTSUPP, false},
+                      AttributeCase{"OwnerAlreadyRight", 0600, false, "changeOwner", ENOSYS, true},
+                      AttributeCase{"OwnerNotKept", 0600, true, "changeOwner", ENOSYS, false},
+                      AttributeCase{"OwnerNotSupported", 0600, true, "changeOwner", EOPNOTSUPP, false}),
+    [](const ::testing::TestParamInfo<AttributeCase>& param) { return param.param.name; });
+
+// Runs the save in a child process that ends at its n-th system call;
+// false when the save finished first.
+bool crashedAt(int n, const std::string& file, bool unnamedFiles) {
+  const pid_t child = fork();
+  if (child == 0) {
+    TestFileSystem files;
+    int calls = 0;
+    files.before = [&](std::string_view call, int) {
+      if (++calls == n) _exit(100);
+      return call == "openUnnamed" && !unnamedFiles ? EOPNOTSUPP : 0;
+    };
+    _exit(save(files, file) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1) << "the save failed at call " << n;
+  return WEXITSTATUS(status) == 100;
+}
+
+// A save that dies at any of its file system calls leaves the old content
+// or the new, and whatever temporary file it left, the next save removes.
+TEST(SaveReplacesTheLockedFile, ProcessEndingAtAnyCall) {
+  for (const bool unnamedFiles : {true, false}) {
+    const TempDir dir;
+    const std::string file = dir / "map";
+    bool leftOver = false;
+    int n = 1;
+    for (; n < 200; ++n) {
+      writeFile(file, oldContent);
+      const bool crashed = crashedAt(n, file, unnamedFiles);
+      const std::string content = readFile(file);
+      EXPECT_TRUE(content == oldContent || content == newContent) << "call " << n << ": " << content;
+      leftOver = leftOver || filesIn(dir.path()).size() > 1;
+      TestFileSystem files;
+      ASSERT_EQ(save(files, file, {{9, "next"}}), 0);
+      EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"}) << "call " << n;
+      if (!crashed) break;
+    }
+    EXPECT_GT(n, 5);
+    EXPECT_LT(n, 200);
+    // Some crash leaves the named new file behind (an unnamed one, only
+    // between naming it and the rename).
+    EXPECT_TRUE(leftOver);
+  }
+}
+
+}  // namespace
+}  // namespace tolva::test
