@@ -79,7 +79,7 @@ constexpr std::array<std::array<char, 2>, 256> digitPairs = [] {
 [[gnu::always_inline]] inline char* writeKey(char* out, std::uint64_t key) {
   const int digits = (64 - std::countl_zero(key | 1) + 3) / 4;
   key <<= 4 * (16 - digits);
-  for (int byte = 0; byte < 8; ++byte)
+  for (std::size_t byte = 0; byte < 8; ++byte)
     std::memcpy(out + 2 * byte, digitPairs[(key >> (56 - 8 * byte)) & 0xff].data(), 2);
   out += digits;
   constexpr char separator[3] = {' ', ':', ' '};

@@ -354,6 +354,7 @@ TEST(LedgerFile, RepeatedKeysLoadAsPutInTurn) {
     SCOPED_TRACE(lines);
     std::mt19937_64 random(static_cast<std::uint64_t>(lines));
     std::vector<std::uint64_t> keys;
+    keys.reserve(static_cast<std::size_t>(lines / 3));
     for (int i = 0; i < lines / 3; ++i) keys.push_back(i % 2 == 0 ? random() : (random() << 32 | 0x2a));
     std::string content;
     BuiltMap expected;
