@@ -114,11 +114,11 @@ def _arguments(ctx, where, keyword):
     return values
 
 def _generate_impl(ctx):
-    spec = _RULES[ctx.attr._kind]
+    generation = _RULES[ctx.attr._kind]
     out = ctx.outputs.out
     where = "%s(out %s)" % (ctx.attr._kind, ctx.attr.out.name)
     arguments = []
-    for keyword in spec.keywords:
+    for keyword in generation.keywords:
         arguments += _arguments(ctx, where, keyword)
     tool = ctx.executable._tool
 
@@ -126,25 +126,25 @@ def _generate_impl(ctx):
     # there. The arguments reach the tool as they are, never as shell text.
     ctx.actions.run_shell(
         outputs = [out],
-        inputs = [getattr(ctx.file, keyword.name) for keyword in spec.keywords if keyword.kind == "file"],
+        inputs = [getattr(ctx.file, keyword.name) for keyword in generation.keywords if keyword.kind == "file"],
         tools = [tool],
         arguments = [tool.path, out.path] + arguments,
         command = 'tool="$1" out="$2"; shift 2; exec "$tool" "$@" >"$out"',
         mnemonic = "TolvaGenerate",
-        progress_message = "Generating %s (%s)" % (out.short_path, spec.tool),
+        progress_message = "Generating %s (%s)" % (out.short_path, generation.tool),
     )
     return [DefaultInfo(files = depset([out]))]
 
 def _rule(kind):
-    spec = _RULES[kind]
+    generation = _RULES[kind]
     attrs = {
         "out": attr.output(mandatory = True, doc = "The file to write."),
         "_kind": attr.string(default = kind),
-        "_tool": attr.label(default = Label("//:" + spec.tool), executable = True, cfg = "exec"),
+        "_tool": attr.label(default = Label("//:" + generation.tool), executable = True, cfg = "exec"),
     }
-    for keyword in spec.keywords:
+    for keyword in generation.keywords:
         attrs[keyword.name] = _attribute(keyword)
-    return rule(implementation = _generate_impl, attrs = attrs, doc = getattr(spec, "doc", ""))
+    return rule(implementation = _generate_impl, attrs = attrs, doc = getattr(generation, "doc", ""))
 
 tolva_dispatch_table = _rule("tolva_dispatch_table")
 tolva_vector_abi_header = _rule("tolva_vector_abi_header")
