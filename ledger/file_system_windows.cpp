@@ -32,20 +32,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "file_system.h"
+#include "open_file_rename_windows.h"
 
 namespace tolva::ledger {
 namespace {
 
-// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack, and
-// FileRenameInfoEx, which they name only for newer targets.
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers lack.
 constexpr DWORD diskQuotaExceeded = 1295;
-constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 // The errno of a Windows error code: the value that POSIX gives for the same
 // cause.
@@ -285,32 +283,6 @@ int setEnd(int fd, off_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = size;
   return setInformation(fd, FileEndOfFileInfo, end);
-}
-
-// Whether the system has no such call or no such flag: an older Windows, a
-// file system or a wine without the rename of POSIX semantics.
-bool unknownHere(DWORD error) {
-  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
-         error == ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-// Renames the open file over the file at to, in one step: with POSIX
-// semantics where Windows has them (Windows 10 and later, on NTFS), which
-// replace a file that other processes hold open, as a save's own lock holds
-// the map; else as MoveFileExW(MOVEFILE_REPLACE_EXISTING) does, which
-// Windows refuses (EACCES) while anyone holds the old file open.
-bool renameOpenFile(HANDLE file, const std::wstring& to) {
-  const std::size_t size = sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t);
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
-  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-  std::memcpy(rename->FileName, to.data(), rename->FileNameLength);
-  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
-  if (SetFileInformationByHandle(file, fileRenameInfoEx, rename, static_cast<DWORD>(size)) != 0) return true;
-  if (!unknownHere(GetLastError())) return false;
-  rename->Flags = 0;
-  rename->ReplaceIfExists = TRUE;
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)) != 0;
 }
 
 // A sharing violation (an antivirus scanner that looks at the new file, a

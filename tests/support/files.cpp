@@ -3,8 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <cstring>
-#include <memory>
+#include "open_file_rename_windows.h"
 #endif
 
 #include <fstream>
@@ -49,30 +48,14 @@ void writeFile(const std::filesystem::path& path, const std::string& content) {
 #ifdef _WIN32
 namespace {
 
-// Renames the open file over to, with POSIX semantics where the system has
-// them, else as MoveFileExW does.
-bool renameOpenFile(HANDLE file, const std::filesystem::path& to) {
-  const std::wstring target = std::filesystem::absolute(to).native();
-  const std::size_t size = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
-  const std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
-  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-  std::memcpy(rename->FileName, target.c_str(), rename->FileNameLength);
-  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
-  constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-  if (SetFileInformationByHandle(file, fileRenameInfoEx, rename, static_cast<DWORD>(size)) != 0) return true;
-  rename->Flags = 0;
-  rename->ReplaceIfExists = TRUE;
-  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size)) != 0;
-}
-
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 }  // namespace
 
 void renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  const bool renamed = file != INVALID_HANDLE_VALUE && renameOpenFile(file, to);
+  const bool renamed =
+      file != INVALID_HANDLE_VALUE && tolva::ledger::renameOpenFile(file, std::filesystem::absolute(to).native());
   const DWORD error = GetLastError();
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (!renamed)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "processes.h"
+#include "windows_command_line.h"
 
 namespace tolva::test {
 namespace {
@@ -22,27 +23,9 @@ std::wstring wide(const std::string& text) {
   return path.native();
 }
 
-// One argument as the C runtime reads it back: in quotes, with the
-// backslashes before a quote, and the quote itself, escaped.
-std::wstring quoted(const std::wstring& argument) {
-  std::wstring text = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    text.push_back(c);
-  }
-  text.append(backslashes * 2, L'\\');
-  return text + L"\"";
-}
-
 std::wstring commandLine(const std::vector<std::string>& argv) {
   std::wstring line;
-  for (const std::string& argument : argv) line += (line.empty() ? L"" : L" ") + quoted(wide(argument));
+  for (const std::string& argument : argv) line += (line.empty() ? L"" : L" ") + quotedArgument(wide(argument));
   return line;
 }
 

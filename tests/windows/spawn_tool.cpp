@@ -13,27 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "windows_command_line.h"
+
 namespace {
 
-// Backslashes are literal except before a double quote, where each one of
-// them and the quote itself are escaped; the closing quote counts as one.
-std::wstring quoted(std::wstring_view arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) return std::wstring(arg);
-  std::wstring text = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    text.push_back(c);
-  }
-  text.append(2 * backslashes, L'\\');
-  text.push_back(L'"');
-  return text;
-}
+using tolva::test::quotedArgument;
 
 HANDLE openOutput(const wchar_t* path, bool append) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -61,8 +45,8 @@ int wmain(int argc, wchar_t** argv) {
     first = 3;
   }
   if (argc - first < 2) return usage();
-  std::wstring line = quoted(argv[first]);
-  for (int i = first + 2; i < argc; ++i) line.append(L" ").append(quoted(argv[i]));
+  std::wstring line = quotedArgument(argv[first]);
+  for (int i = first + 2; i < argc; ++i) line.append(L" ").append(quotedArgument(argv[i]));
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

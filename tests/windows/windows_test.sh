@@ -46,7 +46,7 @@ cmake --preset test >/dev/null
 cmake --build build/test --target tolva_generators_test tolva_kwtag_test tolva_ledger
 tools="$work/prefix/bin"
 spawn="$work/spawn_tool.exe"
-x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode \
+x86_64-w64-mingw32-g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -O2 -static -municode -I"$root/tests/support" \
   "$root/tests/windows/spawn_tool.cpp" -o "$spawn"
 
 echo "-- clang-tidy on the sources that only the Windows build compiles"
