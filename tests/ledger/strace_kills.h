@@ -56,7 +56,7 @@ inline int killAtEveryCall(const std::vector<std::string>& calls, const std::vec
       const ProcessResult killed = run(argv);
       if (killed.status == 0) break;  // the run made fewer such calls
       const std::string where = call + " " + std::to_string(n);
-      if (killed.status != 128 + 9) {  // killed by SIGKILL
+      if (killed.status != killedStatus) {
         ADD_FAILURE() << where << ": " << killed.err;
         return kills;
       }

@@ -105,6 +105,26 @@ std::vector<std::string> targetCommand(const std::string& program, const std::st
   return words;
 }
 
+namespace {
+
+// Starts argv as the build host does (targetCommand()), with the zeroth
+// argument where one is given; returns posix_spawn's result.
+int spawnOnHost(pid_t& pid, const std::vector<std::string>& argv, const std::string& zerothArgument,
+                const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes) {
+  std::vector<std::string> command = targetCommand(argv.at(0), zerothArgument);
+  const bool emulated = command.size() > 1;
+  command.insert(command.end(), argv.begin() + 1, argv.end());
+  std::vector<char*> args;
+  args.reserve(command.size() + 1);
+  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
+  if (!emulated && !zerothArgument.empty()) args.at(0) = const_cast<char*>(zerothArgument.c_str());
+  args.push_back(nullptr);
+  // An emulator may be named without a path, to be found as the shell would.
+  return (emulated ? posix_spawnp : posix_spawn)(&pid, command[0].c_str(), actions, attributes, args.data(), environ);
+}
+
+}  // namespace
+
 ProcessResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   int outPipe[2] = {-1, -1};
   int errPipe[2];
@@ -132,19 +152,8 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
     check(posix_spawnattr_setpgroup(&attributes, 0), "spawn attributes");
   }
 
-  std::vector<std::string> command = targetCommand(argv.at(0), options.zerothArgument);
-  const bool emulated = command.size() > 1;
-  command.insert(command.end(), argv.begin() + 1, argv.end());
-  std::vector<char*> args;
-  args.reserve(command.size() + 1);
-  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
-  if (!emulated && !options.zerothArgument.empty()) args.at(0) = const_cast<char*>(options.zerothArgument.c_str());
-  args.push_back(nullptr);
-
-  // An emulator may be named without a path, to be found as the shell would.
   pid_t pid = 0;
-  const int spawned =
-      (emulated ? posix_spawnp : posix_spawn)(&pid, command[0].c_str(), &actions, &attributes, args.data(), environ);
+  const int spawned = spawnOnHost(pid, argv, options.zerothArgument, &actions, &attributes);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (outPipe[1] >= 0) close(outPipe[1]);
@@ -200,14 +209,8 @@ std::string toolCommand(const std::string& tool) {
 }
 
 RunningProcess::RunningProcess(const std::vector<std::string>& argv) {
-  std::vector<std::string> command = targetCommand(argv.at(0));
-  command.insert(command.end(), argv.begin() + 1, argv.end());
-  std::vector<char*> args;
-  args.reserve(command.size() + 1);
-  for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0) id_ = pid;
+  if (spawnOnHost(pid, argv, "", nullptr, nullptr) == 0) id_ = pid;
 }
 
 RunningProcess::~RunningProcess() {

@@ -19,12 +19,16 @@ struct ProcessResult {
   long peakResidentKiB = 0;  // the most memory the child ever held resident
 };
 
+// The status of a process that was killed (SIGKILL; on Windows, ended by
+// these tests with TerminateProcess), as a POSIX shell reports it.
+inline constexpr int killedStatus = 128 + 9;
+
 struct RunOptions {
   std::string stdoutPath;           // when set, standard output goes to this file
   bool closeStdout = false;         // start the child with descriptor 1 closed
   std::filesystem::path directory;  // when set, the child's working directory
   std::string zerothArgument;       // when set, the child's argv[0] in place of its path
-  int timeoutSeconds = 0;           // when set, the child and its own children are killed after this long
+  int timeoutSeconds = 0;  // when set, the child (on POSIX systems its own children too) is killed after this long
 };
 
 // Runs argv[0] (a path; no search) with the given arguments and collects its

@@ -62,10 +62,6 @@ PROCESS_INFORMATION start(const std::vector<std::string>& argv, const std::strin
   return process;
 }
 
-// The status that a killed process ends with: as a POSIX shell reports
-// SIGKILL.
-constexpr UINT killedStatus = 128 + 9;
-
 }  // namespace
 
 std::vector<std::string> targetCommand(const std::string& program, const std::string& /*zerothArgument*/) {
@@ -87,7 +83,7 @@ ProcessResult run(const std::vector<std::string>& argv, const RunOptions& option
     const PROCESS_INFORMATION process = start(argv, options.zerothArgument, startup, true, options.directory);
     const DWORD wait = options.timeoutSeconds > 0 ? static_cast<DWORD>(options.timeoutSeconds) * 1000 : INFINITE;
     if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
-      TerminateProcess(process.hProcess, killedStatus);
+      TerminateProcess(process.hProcess, static_cast<UINT>(killedStatus));
       WaitForSingleObject(process.hProcess, INFINITE);
     }
     DWORD status = 0;
@@ -119,12 +115,12 @@ RunningProcess::~RunningProcess() {
 // writes so far stay, nothing of its own cleanup runs.
 bool RunningProcess::kill() {
   const auto process = reinterpret_cast<HANDLE>(std::exchange(id_, -1));  // NOLINT(performance-no-int-to-ptr)
-  TerminateProcess(process, killedStatus);
+  TerminateProcess(process, static_cast<UINT>(killedStatus));
   WaitForSingleObject(process, INFINITE);
   DWORD status = 0;
   GetExitCodeProcess(process, &status);
   CloseHandle(process);
-  return status == killedStatus;
+  return status == static_cast<DWORD>(killedStatus);
 }
 
 }  // namespace tolva::test
