@@ -28,6 +28,8 @@ void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset) 
     const ssize_t n = fs.writeAt(fd, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throwIoError();
+    // A write that takes nothing would be tried for ever.
+    if (n == 0) throwIoError(EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
   }

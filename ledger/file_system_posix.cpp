@@ -137,14 +137,19 @@ int FileSystem::openUnnamed(int directory) {
 #endif
 }
 
-// Linking a descriptor by itself (AT_EMPTY_PATH) needs a privilege; its
-// entry under /proc does not.
+// Linking a descriptor by itself (AT_EMPTY_PATH) needs a privilege on
+// older kernels; its entry under /proc does not. Where /proc is not mounted
+// (a sandbox), an older kernel refuses an unprivileged link with ENOENT,
+// which says EPERM there: the save takes another way.
 int FileSystem::linkUnnamed(int fd, int directory, const char* name) {
 #if TOLVA_LEDGER_HAVE_O_TMPFILE
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const int linked = ::linkat(AT_FDCWD, self.c_str(), directory, name, AT_SYMLINK_FOLLOW);
   if (linked == 0 || errno != ENOENT) return linked;
-  return ::linkat(fd, "", directory, name, AT_EMPTY_PATH);
+  const bool withoutProc = ::access("/proc/self/fd", F_OK) != 0;
+  if (::linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0) return 0;
+  if (errno == ENOENT && withoutProc) errno = EPERM;
+  return -1;
 #else
   static_cast<void>(fd);
   static_cast<void>(directory);

@@ -175,7 +175,9 @@ void writeContent(Sink& out, LineReader& old, const Content& content) {
 constexpr int saveAttempts = 16;
 
 // A save that fails leaves no map file that it created: an empty one would
-// fail every later load. Only the name that still refers to it is removed.
+// fail every later load. Only the name that still refers to it is removed,
+// and only under the lock: a save that failed while it waited for the lock
+// leaves the file to the process that holds it, which saves into it.
 void removeCreated(FileSystem& fs, const Place& place, const FileStatus& created) {
   const int saved = errno;
   try {

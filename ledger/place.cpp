@@ -41,8 +41,10 @@ UniqueFd openRegular(FileSystem& fs, const Place& place, Opening opening, FileSt
       access = Access::createReadWrite;
     }
     const int fd = fs.openFile(place.directory.get(), place.name.c_str(), access);
-    // Another process created or removed the file since the check.
-    if (fd < 0 && opening == Opening::create && (errno == EEXIST || errno == ENOENT)) continue;
+    // Another process created or removed the file since the check. Where
+    // the directory itself is gone, the create fails with ENOENT: an error.
+    const bool raced = access == Access::createReadWrite ? errno == EEXIST : errno == ENOENT;
+    if (fd < 0 && opening == Opening::create && raced) continue;
     if (fd < 0) throwIoError();
     UniqueFd file(fs, fd);
     if (fs.stat(fd, status) != 0) throwIoError();

@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ledger_support.h"
 #include "processes.h"
 #include "replace_cases.h"
+#include "strace_kills.h"
 #include "test_file_system.h"
 
 namespace tolva::test {
@@ -151,6 +153,53 @@ TEST(SaveReplacesTheLockedFile, ProcessEndingAtAnyCall) {
     // between naming it and the rename).
     EXPECT_TRUE(leftOver);
   }
+}
+
+// The map's folder removed while a save opens the map (a build folder
+// cleaned under a running build): the save fails with ENOENT at once, and
+// does not go on trying to create the map in a folder that is gone.
+TEST(SaveReplacesTheLockedFile, FolderRemovedUnderTheSaveFailsIt) {
+  const TempDir dir;
+  const fs::path folder = dir.path() / "folder";
+  fs::create_directory(folder);
+  // The folders that a save opens on its way to the map: the root's, and
+  // each one of the path's.
+  const fs::path path = fs::canonical(folder);
+  const auto folders = static_cast<int>(std::distance(path.begin(), path.end()));
+  TestFileSystem files;
+  bool removed = false;
+  files.before = [&](std::string_view call, int earlier) {
+    if (call == "statAt" && !removed && files.count("openAt") == folders) removed = fs::remove_all(folder) > 0;
+    return call == "statAt" && earlier >= 100 ? EIO : 0;  // ends a save that would try for ever
+  };
+  errno = 0;
+  EXPECT_EQ(save(files, TestPath(folder / "map")), -1);
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(errno, ENOENT) << std::strerror(errno);
+}
+
+// Where /proc is not mounted (a sandbox), an older kernel refuses to link
+// an unnamed file by its descriptor alone without a privilege, with ENOENT
+// (strace makes this kernel refuse so): the save rewrites the map in place.
+TEST(SaveReplacesTheLockedFile, NewFileThatCannotBeNamedWithoutProcIsRewrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace without /proc needs root";
+  if (!fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "unshare is not installed";
+  if (const std::string why = whyNoKills(); !why.empty()) GTEST_SKIP() << why;
+  const TempDir dir;
+  if (!makesUnnamedFiles(dir.path())) GTEST_SKIP() << "new files here have a name from the start";
+  const std::string file = dir / "map";
+  writeFile(file, oldContent);
+  const ProcessResult result =
+      run({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+           "umount -l /proc && exec \"$0\" -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 "
+           "-e trace=linkat -e inject=linkat:error=ENOENT \"$@\"",
+           stracePath(), LEDGER_CLIENT_PATH, "save-pattern", file, header, "p", "k", "3", "5"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const LoadedMap loaded = load(file, "p", header);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(entriesOf(loaded.get()), entriesOf(BuiltMap(patternMap("k", 3, 5)).get()));
+  EXPECT_TRUE(readFile(file).starts_with("HDR1\nforeign line\n"));
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
 }
 
 }  // namespace

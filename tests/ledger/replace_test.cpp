@@ -219,6 +219,30 @@ TEST(SaveReplacesTheLockedFile, FileSeenAsADeviceIsRefused) {
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
 }
 
+// A file system whose writes take nothing, without an error.
+class StalledWrites : public TestFileSystem {
+ public:
+  ssize_t writeAt(int /*fd*/, const void* /*buffer*/, std::size_t /*size*/, off_t /*offset*/) override { return 0; }
+};
+
+// A save whose writes make no progress fails (EIO), and does not try for
+// ever, by either way of replacing the map.
+TEST(SaveFaults, WritesThatTakeNothingFailTheSave) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "by rename");
+    const TempDir dir;
+    const std::string file = dir / "map";
+    writeFile(file, oldContent);
+    StalledWrites files;
+    if (inPlace) files.before = failing({{"openUnnamed", 1, EACCES}});
+    errno = 0;
+    EXPECT_EQ(save(files, file), -1);
+    EXPECT_EQ(errno, EIO) << std::strerror(errno);
+    EXPECT_EQ(readFile(file), oldContent);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"map"});
+  }
+}
+
 // A temporary name is its map's stem and sixteen random digits, and fits
 // wherever the map's name fits.
 TEST(TemporaryName, FitsWhereTheMapsNameFitsAndIsTold) {
