@@ -69,7 +69,11 @@ endif()
 # configuration, so that a TOLVA_HOST_TOOLS_DIR given later counts.
 set(TOLVA_TARGET_TOOLS "" CACHE STRING "Build and install the tools for the target machine: ON, OFF, or empty for \
 OFF in a cross build that runs the tools of TOLVA_HOST_TOOLS_DIR and ON elsewhere")
-if(NOT TOLVA_TARGET_TOOLS STREQUAL "")
+# A word that is neither a yes nor a no is a mistake, not a yes.
+string(TOUPPER "${TOLVA_TARGET_TOOLS}" _tolva_target_tools_word)
+if(NOT _tolva_target_tools_word MATCHES "^(ON|YES|TRUE|Y|1|OFF|NO|FALSE|N|0|)$")
+  message(FATAL_ERROR "TOLVA_TARGET_TOOLS is \"${TOLVA_TARGET_TOOLS}\": it takes ON, OFF, or nothing")
+elseif(NOT TOLVA_TARGET_TOOLS STREQUAL "")
   set(_tolva_target_tools ${TOLVA_TARGET_TOOLS})
 elseif(CMAKE_CROSSCOMPILING AND TOLVA_HOST_TOOLS_DIR)
   set(_tolva_target_tools OFF)

@@ -1,8 +1,7 @@
 # The installed package: find_package(Tolva CONFIG) finds the tools and the
 # ledger library as imported targets, with a version file and the build rules.
-# A Windows build has no ledger, so neither its manual page nor its
-# pkg-config file; a cross build that runs the tools of TOLVA_HOST_TOOLS_DIR
-# installs no tools of its own. Installed only with TOLVA_INSTALL (by default
+# A cross build that runs the tools of TOLVA_HOST_TOOLS_DIR installs no
+# tools of its own. Installed only with TOLVA_INSTALL (by default
 # when this is the top-level project, not when a parent adds it with
 # add_subdirectory or FetchContent).
 include(CMakePackageConfigHelpers)
@@ -31,11 +30,9 @@ if(_tolva_target_tools)
   install(FILES ${PROJECT_BINARY_DIR}/tolva-tools.version DESTINATION ${CMAKE_INSTALL_DATADIR}/tolva)
 endif()
 
-if(TARGET Tolva::ledger)
-  install(DIRECTORY man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR})
+install(DIRECTORY man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR})
 
-  # pkg-config, for builds that do not use CMake.
-  include(cmake/TolvaPkgConfig.cmake)
-  tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
-  install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-endif()
+# pkg-config, for builds that do not use CMake.
+include(cmake/TolvaPkgConfig.cmake)
+tolva_pkgconfig_file(cmake/tolva-ledger.pc.in ${PROJECT_BINARY_DIR}/tolva-ledger.pc)
+install(FILES ${PROJECT_BINARY_DIR}/tolva-ledger.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
