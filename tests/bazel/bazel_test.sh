@@ -75,8 +75,9 @@ cmake_target() { sed -n "s/^\(tolva_\)\{0,1\}$1 $2 //p" "$work/cmake-targets"; }
 
 echo "-- BUILD.bazel and the CMake build make each installed target alike"
 cmake_names="$(sed -n 's/^\(tolva_\)\{0,1\}\([a-z]*\) artifact .*/\2/p' "$work/cmake-targets" | sort)"
-bazel_names="$(bazel_in "$root" query 'attr(visibility, "//visibility:public", kind(rule, //:all))' 2>"$work/query.log" |
-  sed -n 's|^//:||p' | sort)" || fail "bazel query failed: $(cat "$work/query.log")"
+public="$(bazel_in "$root" query 'attr(visibility, "//visibility:public", kind(rule, //:all))' 2>"$work/query.log")" ||
+  fail "bazel query failed: $(cat "$work/query.log")"
+bazel_names="$(echo "$public" | sed -n 's|^//:||p' | sort)"
 [ "$cmake_names" = "$bazel_names" ] ||
   fail "CMake installs $(echo $cmake_names), BUILD.bazel's public targets are $(echo $bazel_names)"
 build_in "$root" build --nobuild //... >"$work/analysis.log" 2>&1 ||
@@ -91,10 +92,12 @@ agree() {
   [ -z "$only_bazel$only_cmake" ] || fail "$1: Bazel's alone: ${only_bazel:-none}; CMake's alone: ${only_cmake:-none}"
 }
 for name in $cmake_names; do
-  sources="$(build_in "$root" cquery "kind('source file', deps(//:$name))" --noimplicit_deps 2>>"$work/query.log" |
-    sed -n 's|^//:\(.*\.cpp\) (null)$|\1|p')"
+  files="$(build_in "$root" cquery "kind('source file', deps(//:$name))" --noimplicit_deps 2>"$work/query.log")" ||
+    fail "bazel cquery of //:$name failed: $(cat "$work/query.log")"
+  sources="$(echo "$files" | sed -n 's|^//:\(.*\.cpp\) (null)$|\1|p')"
   agree "the sources of $name" "$sources" "$(cmake_target "$name" sources)"
-  compiles="$(build_in "$root" aquery "mnemonic('CppCompile', deps(//:$name))" 2>>"$work/query.log")"
+  compiles="$(build_in "$root" aquery "mnemonic('CppCompile', deps(//:$name))" 2>"$work/query.log")" ||
+    fail "bazel aquery of //:$name failed: $(cat "$work/query.log")"
   # The definitions and the standard of Tolva's targets, not the toolchain's.
   defines="$(echo "$compiles" | sed -n "s/^ *'\{0,1\}-D\([^']*\)'\{0,1\} \\\\$/\1/p" |
     grep -Ev '^__(DATE|TIME|TIMESTAMP)__=' || true)"
@@ -148,7 +151,8 @@ compare masked_sp.h lanegen sse2 b -4
 compare aliases.h fwdgen 2 v2df v4si b sse2
 compare include/tolva_simd.h declgen b 2 4 c 4 8 d 4 8 e 8 16
 compare helpers_sse2.c kwtag "$consumer/helpers.c" "$consumer/keywords.txt" _sse2
-actions="$(build_in "$consumer" aquery 'mnemonic("TolvaGenerate", //...)' 2>/dev/null)"
+actions="$(build_in "$consumer" aquery 'mnemonic("TolvaGenerate", //...)' 2>"$work/query.log")" ||
+  fail "bazel aquery of the consumer's rules failed: $(cat "$work/query.log")"
 rules="$(echo "$actions" | grep -c '^action ' || true)"
 [ "$compared" -eq "$rules" ] || fail "the consumer runs $rules rules, and $compared of their files are compared"
 echo "$compared files alike"
@@ -202,8 +206,7 @@ if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/
   }
   out="$(cross build //... 2>&1)" || fail "the consumer does not cross-build: $out"
   cross_bin="$(cross info bazel-bin 2>"$work/info.log")" || fail "bazel info failed: $(cat "$work/info.log")"
-  # Byte 18 of an ELF header is the low byte of its machine: 183 is aarch64.
-  [ "$(od -An -tu1 -j18 -N1 "$cross_bin/consumer" | tr -d ' ')" = 183 ] || fail "the consumer is not an aarch64 program"
+  [ "$(elf_machine "$cross_bin/consumer")" = b700 ] || fail "the consumer is not an aarch64 program"
   ran="$("$root/cmake/toolchains/run-on-target.sh" qemu-aarch64 -L /usr/aarch64-linux-gnu "$cross_bin/consumer")" ||
     fail "the aarch64 consumer failed under qemu: $ran"
   [ "$ran" = "consumer: _ZGVbN2v_sin_u35 ok" ] || fail "the aarch64 consumer said: $ran"

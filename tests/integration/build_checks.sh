@@ -82,3 +82,38 @@ copy_sources() {
       tar -C "$2" -xf -
   fi
 }
+
+# googletest_for <toolchain file> <build folder> [<cmake option>...]:
+# GoogleTest built from Debian's sources with the toolchain and installed in
+# <build folder>-install; the build's output shows only where it fails.
+googletest_for() {
+  toolchain="$1"
+  folder="$2"
+  shift 2
+  { cmake -S /usr/src/googletest -B "$folder" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$folder-install" "$@" && cmake --build "$folder" && cmake --install "$folder"; } \
+    >"$folder.log" 2>&1 || {
+    cat "$folder.log" >&2
+    echo "GoogleTest does not build with $toolchain; the log is $folder.log" >&2
+    return 1
+  }
+}
+
+# ledger_counts <log of ledger_test>: its passed and skipped counts, and how
+# many tests were skipped for each reason.
+ledger_counts() {
+  grep -E '^\[  (PASSED|SKIPPED) +\] [0-9]+ tests?' "$1"
+  grep -A1 -E ': Skipped$' "$1" | grep -vE ': Skipped$|^--$' | sort | uniq -c | sed 's/^ */skipped: /' || true
+}
+
+# project_version <source folder>: the version that its CMakeLists.txt gives
+# the project; fails where it gives none.
+project_version() {
+  version="$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$1/CMakeLists.txt")"
+  [ -n "$version" ] || fail "no version in $1/CMakeLists.txt"
+  echo "$version"
+}
+
+# elf_machine <file>: the ELF machine of an executable, as its two bytes in
+# hexadecimal (b700 for aarch64).
+elf_machine() { od -An -tx1 -j18 -N2 "$1" | tr -d ' '; }

@@ -23,8 +23,7 @@ rm -rf "$work"
 mkdir -p "$work"
 copy_sources "$1" "$work/first" "$2"
 cp -R "$work/first" "$work/second"
-version="$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$work/first/CMakeLists.txt")"
-[ -n "$version" ] || fail "no version in $work/first/CMakeLists.txt"
+version="$(project_version "$work/first")"
 
 # configure <build folder> <cmake option>...: the project of copies/ with the
 # part tolva from the first copy and the part other from the second.

@@ -97,7 +97,7 @@ subproject)
 cross)
   echo "-- the rules ran this machine's tools; the program is aarch64's"
   grep -q "$tools/hdrgen" "$consumer/build.ninja" || fail "the rules do not run the tools of $tools"
-  machine="$(od -An -tx1 -j18 -N2 "$consumer/consumer" | tr -d ' ')"
+  machine="$(elf_machine "$consumer/consumer")"
   [ "$machine" = b700 ] || fail "the consumer is not an aarch64 program (ELF machine $machine)"
   ;;
 esac

@@ -19,6 +19,10 @@ work="$(cd "$1" && pwd)"
 
 copy_sources "$root" "$work/tolva" "$work"
 cp -R "$here/debian" "$work/tolva/debian"
+# The package's version is the project's.
+version="$(project_version "$root")"
+packaged="$(cd "$work/tolva" && dpkg-parsechangelog -S Version)"
+[ "$packaged" = "$version" ] || fail "debian/changelog is of version $packaged, the project is $version"
 (cd "$work/tolva" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
   fail "dpkg-buildpackage failed: $(tail -n 40 "$work/build.log")"
 set -- "$work"/tolva_*.changes

@@ -159,10 +159,7 @@ echo "-- the ledger's tests under wine"
 # runtime has std::thread; static programs, which need no DLL beside them.
 toolchain="$root/cmake/toolchains/x86_64-w64-mingw32.cmake"
 tests="$work/ledger-tests"
-cmake -S /usr/src/googletest -B "$tests/googletest" -G Ninja --toolchain "$toolchain" -DTOLVA_MINGW_THREADS=posix \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$tests/googletest-install" >/dev/null
-cmake --build "$tests/googletest" >/dev/null
-cmake --install "$tests/googletest" >/dev/null
+googletest_for "$toolchain" "$tests/googletest" -DTOLVA_MINGW_THREADS=posix
 cmake -S "$root" -B "$tests/tolva" -G Ninja --toolchain "$toolchain" -DTOLVA_MINGW_THREADS=posix \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   -DCMAKE_PREFIX_PATH="$tests/googletest-install" >/dev/null
@@ -185,7 +182,6 @@ grep -qE '^\[  PASSED  \]' "$log" && ! grep -qE '^\[  FAILED  \]' "$log" || {
   grep -E '^\[  FAILED  \]' "$log" >&2
   fail "the ledger's tests failed under wine; their log is $log"
 }
-grep -E '^\[  (PASSED|SKIPPED) +\] [0-9]+ tests?' "$log"
-grep -A1 -E ': Skipped$' "$log" | grep -vE ': Skipped$|^--$' | sort | uniq -c | sed 's/^ */skipped: /' || true
+ledger_counts "$log"
 unmount_disk
 echo "windows_test: passed"
