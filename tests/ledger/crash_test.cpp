@@ -103,9 +103,15 @@ const PreviousSave previousSaves[] = {{"asin", true},  {"acos", false}, {"sin", 
 const MapSpec previousMap{"previous", 40, 24};
 
 std::vector<std::string> previousClient(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = targetCommand(LEDGER_PREVIOUS_CLIENT_PATH);
+  std::vector<std::string> argv = {LEDGER_PREVIOUS_CLIENT_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
+}
+
+// The previous release's client saves previousMap under the prefix.
+ProcessResult savedByPreviousRelease(const std::string& file, const std::string& prefix) {
+  return run(previousClient({"save-pattern", file, header, prefix, previousMap.kind, std::to_string(previousMap.count),
+                             std::to_string(previousMap.width)}));
 }
 
 // A map as the previous release's client prints it.
@@ -206,9 +212,7 @@ void expectNothingLost(const LinkedMap& map, const Layout& layout, const std::st
   }
   {
     const LinkedMap copy(cutFile, previous.linked);
-    const ProcessResult saved =
-        run(previousClient({"save-pattern", copy.file(), header, prefix, previousMap.kind,
-                            std::to_string(previousMap.count), std::to_string(previousMap.width)}));
+    const ProcessResult saved = savedByPreviousRelease(copy.file(), prefix);
     ASSERT_EQ(saved.status, 0) << where << ": " << saved.err;
     expectMaps(copy.file(), layout, where + ", then the previous release saved " + prefix, previous, saverOf(layout));
   }
@@ -480,9 +484,7 @@ TEST(MixedReleasesInPlace, CutAgainAfterThePreviousReleaseSaved) {
             [&] { return std::make_unique<PowerCut>(map.file(), first, landings.front().make(), layout.fallocate); },
             firstCut))
       break;
-    const ProcessResult saved =
-        run(previousClient({"save-pattern", map.file(), header, previous.prefix, previousMap.kind,
-                            std::to_string(previousMap.count), std::to_string(previousMap.width)}));
+    const ProcessResult saved = savedByPreviousRelease(map.file(), previous.prefix);
     ASSERT_EQ(saved.status, 0) << firstCut << ": " << saved.err;
     const std::string beforeSecond = readFile(map.file());
     const LoadedMap saverThen = load(map.file(), "asin", header);
