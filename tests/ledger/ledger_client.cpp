@@ -40,6 +40,7 @@
 
 #include "files.h"
 #include "ledger_support.h"
+#include "sanitizers.h"
 
 namespace tolva::test {
 namespace {
@@ -138,14 +139,6 @@ int saveLimited(const std::string& file, int count, long bytes) {
   std::printf("%d\n", Ledger_save(map.get(), file.c_str(), "sample", ""));
   return 0;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
 
 long addressSpaceKib() {
   std::FILE* status = std::fopen("/proc/self/status", "r");

@@ -18,6 +18,7 @@
 #include "ledger_support.h"
 #include "processes.h"
 #include "replace_cases.h"
+#include "sanitizers.h"
 #include "strace_kills.h"
 #include "test_file_system.h"
 
@@ -183,17 +184,31 @@ TEST(SaveReplacesTheLockedFile, FolderRemovedUnderTheSaveFailsIt) {
 // (strace makes this kernel refuse so): the save rewrites the map in place.
 TEST(SaveReplacesTheLockedFile, NewFileThatCannotBeNamedWithoutProcIsRewrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "a mount namespace without /proc needs root";
+  if (sanitized) GTEST_SKIP() << "the sanitizers' runtime needs /proc";
   if (!fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "unshare is not installed";
   if (const std::string why = whyNoKills(); !why.empty()) GTEST_SKIP() << why;
   const TempDir dir;
   if (!makesUnnamedFiles(dir.path())) GTEST_SKIP() << "new files here have a name from the start";
+  // The command run in a mount namespace of its own, without /proc.
+  const auto withoutProc = [](const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {"/usr/bin/unshare",
+                                     "--mount",
+                                     "--propagation",
+                                     "private",
+                                     "/bin/sh",
+                                     "-c",
+                                     "umount -l /proc && exec \"$@\"",
+                                     "sh"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return run(argv);
+  };
+  if (const ProcessResult tried = withoutProc({"/bin/true"}); tried.status != 0)
+    GTEST_SKIP() << "no mount namespace without /proc here: " << tried.err;
   const std::string file = dir / "map";
   writeFile(file, oldContent);
   const ProcessResult result =
-      run({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-           "umount -l /proc && exec \"$0\" -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 "
-           "-e trace=linkat -e inject=linkat:error=ENOENT \"$@\"",
-           stracePath(), LEDGER_CLIENT_PATH, "save-pattern", file, header, "p", "k", "3", "5"});
+      withoutProc({stracePath(), "-f", "-qq", "-o", "/dev/null", "-e", "trace=linkat", "-e",
+                   "inject=linkat:error=ENOENT", LEDGER_CLIENT_PATH, "save-pattern", file, header, "p", "k", "3", "5"});
   ASSERT_EQ(result.status, 0) << result.err;
   const LoadedMap loaded = load(file, "p", header);
   ASSERT_NE(loaded, nullptr);
