@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "file_system.h"
+#include "hex_text.h"
 
 namespace tolva::ledger {
 namespace {
@@ -67,9 +68,8 @@ class ShortValues {
 
 // The two hexadecimal digits of each byte value, in lowercase.
 constexpr std::array<std::array<char, 2>, 256> digitPairs = [] {
-  constexpr char digits[] = "0123456789abcdef";
   std::array<std::array<char, 2>, 256> pairs{};
-  for (std::size_t byte = 0; byte < pairs.size(); ++byte) pairs[byte] = {digits[byte >> 4], digits[byte & 15]};
+  for (std::size_t byte = 0; byte < pairs.size(); ++byte) pairs[byte] = {hexDigits[byte >> 4], hexDigits[byte & 15]};
   return pairs;
 }();
 

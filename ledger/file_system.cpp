@@ -35,4 +35,10 @@ void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset) 
   }
 }
 
+std::uint64_t randomWord(FileSystem& fs) {
+  std::uint64_t word = 0;
+  if (fs.randomBytes(&word, sizeof word) != 0) throwIoError();
+  return word;
+}
+
 }  // namespace tolva::ledger

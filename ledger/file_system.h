@@ -167,6 +167,9 @@ bool readExactly(FileSystem& fs, int fd, char* buffer, std::size_t size, off_t o
 // Writes the bytes at the offset, however many writes that takes.
 void writeExactly(FileSystem& fs, int fd, std::string_view bytes, off_t offset);
 
+// A word of the system's random bytes, which nobody can tell in advance.
+std::uint64_t randomWord(FileSystem& fs);
+
 // The size of the blocks in which to read or write a file of about the
 // given size: the whole of a small file, a bounded block of a large one.
 inline std::size_t ioBlockSize(off_t expected) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "hex_text.h"
+
 namespace tolva::ledger {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr std::array<std::uint8_t, 256> charClasses = [] {
   classes.fill(otherClass);
   for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[static_cast<unsigned char>(c)] = spaceClass;
   for (std::uint8_t i = 0; i < 16; ++i) {
-    classes[static_cast<unsigned char>("0123456789abcdef"[i])] = i;
+    classes[static_cast<unsigned char>(hexDigits[i])] = i;
     classes[static_cast<unsigned char>("0123456789ABCDEF"[i])] = i;
   }
   classes[0] = endClass;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
+
+#include "hex_text.h"
 
 namespace tolva::ledger {
 namespace {
@@ -16,8 +16,6 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Where a tag's text ends: no tag holds a colon, a NUL or a line end, and
 // it ends at its first space.
 bool endsTagText(char c) { return c == ' ' || c == ':' || c == '\n' || c == '\0'; }
-
-constexpr char hexDigits[] = "0123456789abcdef";
 
 std::optional<std::uint64_t> hexField(std::string_view text) {
   std::uint64_t value = 0;
@@ -45,11 +43,7 @@ class Fields {
   std::string_view text_;
 };
 
-void appendField(std::string& text, std::uint64_t value) {
-  char field[18];
-  std::snprintf(field, sizeof field, " %016" PRIx64, value);
-  text += field;
-}
+void appendField(std::string& text, std::uint64_t value) { text.append(" ").append(sixteenDigits(value)); }
 
 std::uint64_t headerSum(std::string_view header) {
   Checksum sum;

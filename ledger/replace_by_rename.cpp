@@ -5,14 +5,13 @@
 #include "replace_by_rename.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "file_writer.h"
+#include "hex_text.h"
 
 namespace tolva::ledger {
 namespace {
@@ -35,13 +34,7 @@ constexpr std::size_t randomDigits = 16;
 
 // Sixteen random hexadecimal digits, so that nobody can tell a save's
 // temporary name in advance and take it first.
-std::string randomDigitsText(FileSystem& fs) {
-  std::uint64_t value = 0;
-  if (fs.randomBytes(&value, sizeof value) != 0) throwIoError();
-  char text[randomDigits + 1];
-  std::snprintf(text, sizeof text, "%016" PRIx64, value);
-  return text;
-}
+std::string randomDigitsText(FileSystem& fs) { return sixteenDigits(randomWord(fs)); }
 
 // A taken name is tried again under another random one, this many times.
 constexpr int nameAttempts = 16;
@@ -180,8 +173,7 @@ std::string temporaryStem(const std::string& name, long nameMax) {
   // a name by its wide form, which a character cut in two has not), and a
   // digest of the whole tells it from other names with the same start; the
   // result is at most as long as the limit.
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016" PRIx64, digest(name));
+  const std::string hash = sixteenDigits(digest(name));
   const std::size_t added = 1 + 16 + temporaryMark.size() + randomDigits;
   std::size_t kept = limit > added ? std::min(name.size(), limit - added) : 0;
   while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80) --kept;

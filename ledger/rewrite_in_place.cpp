@@ -77,12 +77,6 @@ void reserveRoom(FileSystem& fs, int file, off_t fenceEnd, Extent copy) {
   writeZeros(fs, file, fenceEnd, copy.begin);
 }
 
-std::uint64_t randomId(FileSystem& fs) {
-  std::uint64_t id = 0;
-  if (fs.randomBytes(&id, sizeof id) != 0) throwIoError();
-  return id;
-}
-
 // Step 3: the header, then the copy's lines unmasked, from the file's start.
 void unmaskToStart(FileSystem& fs, int file, std::string_view header, Extent lines, off_t newSize) {
   writeExactly(fs, file, header, 0);
@@ -104,7 +98,7 @@ void unmaskToStart(FileSystem& fs, int file, std::string_view header, Extent lin
 }  // namespace
 
 void rewriteInPlace(FileSystem& fs, int file, off_t size, const NewContent& content) {
-  const std::uint64_t id = randomId(fs);
+  const std::uint64_t id = randomWord(fs);
   Counter counter;
   Masker counted(counter, content.header, id);
   content.write(counted);
