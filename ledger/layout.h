@@ -52,8 +52,8 @@ struct Layout {
   std::optional<std::string> header;  // a copy's header, read before its lines; none: the file's first bytes
   std::vector<Segment> segments;
 
-  // A plain file of the given size, with lines read as the reading says.
-  static Layout whole(off_t size, Reading reading = Reading::plain) { return {std::nullopt, {{{0, size}, reading}}}; }
+  // A plain file of the given size, its lines read as they stand.
+  static Layout whole(off_t size) { return {std::nullopt, {{{0, size}, Reading::plain}}}; }
   bool operator==(const Layout&) const = default;
 };
 

@@ -12,11 +12,11 @@ void requireRegular(const FileStatus& status) {
   if (status.kind != Kind::regular) throwIoError(status.kind == Kind::directory ? EISDIR : EINVAL);
 }
 
-}  // namespace
-
 bool sameFile(const FileStatus& a, const FileStatus& b) {
   return a.volume == b.volume && a.index == b.index && a.indexHigh == b.indexHigh;
 }
+
+}  // namespace
 
 bool namesFile(FileSystem& fs, const Place& place, const FileStatus& file) {
   FileStatus named;

@@ -7,8 +7,6 @@
 
 namespace tolva::ledger {
 
-bool sameFile(const FileStatus& a, const FileStatus& b);
-
 // Whether the place's name still refers to the file.
 bool namesFile(FileSystem& fs, const Place& place, const FileStatus& file);
 
