@@ -75,9 +75,7 @@ struct FoundCopy {
 // no other group is there. Returns where the copy's lines end, the line end
 // that the copy added to an open last line left out.
 std::optional<off_t> sealedEnd(const Candidate& copy, const CopyRecord& record, off_t recordStart) {
-  Checksum header;
-  header.update(copy.start.header);
-  if (record.id != copy.start.id || record.headerSum != header.value()) return std::nullopt;
+  if (record.id != copy.start.id || record.headerSum != Checksum::of(copy.start.header)) return std::nullopt;
   std::map<std::uint64_t, std::uint64_t> found;
   for (const auto& [group, sum] : copy.sums.values()) found.emplace(group, sum);
   std::size_t present = 0;

@@ -45,12 +45,6 @@ class Fields {
 
 void appendField(std::string& text, std::uint64_t value) { text.append(" ").append(sixteenDigits(value)); }
 
-std::uint64_t headerSum(std::string_view header) {
-  Checksum sum;
-  sum.update(header);
-  return sum.value();
-}
-
 }  // namespace
 
 constexpr std::string_view ownedLineEnd = " open";
@@ -129,11 +123,13 @@ std::uint64_t Checksum::value() const {
   return last.hash_;
 }
 
-std::uint64_t CopySums::groupOf(std::string_view tag) {
-  Checksum group;
-  group.update(tag);
-  return group.value();
+std::uint64_t Checksum::of(std::string_view bytes) {
+  Checksum sum;
+  sum.update(bytes);
+  return sum.value();
 }
+
+std::uint64_t CopySums::groupOf(std::string_view tag) { return Checksum::of(tag); }
 
 void CopySums::startLine(std::string_view tag) {
   if (!groups_.empty() && tag == lastTag_) return;
@@ -298,7 +294,7 @@ void Masker::finish() {
     sums_.add("\n");
     emit("\n");
   }
-  emit(recordLine({id_, headerSum(header_), open, lastGroup, sums_.values()}));
+  emit(recordLine({id_, Checksum::of(header_), open, lastGroup, sums_.values()}));
 }
 
 std::size_t Unmasker::unmask(char* bytes, std::size_t size) {

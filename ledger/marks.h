@@ -78,6 +78,8 @@ class Checksum {
   void update(std::string_view bytes);
   void update(std::uint64_t word);  // its eight bytes, the lowest first
   [[nodiscard]] std::uint64_t value() const;
+  // The sum of the bytes alone.
+  static std::uint64_t of(std::string_view bytes);
 
  private:
   void mix(std::uint64_t word);
