@@ -170,6 +170,17 @@ constexpr std::uint64_t bytesBelowBang(std::uint64_t x) {
   return (x - ones * 0x21) & ~x & (ones * 0x80);
 }
 
+// The key and the " : " after it as a save writes them, at text, which
+// holds size bytes (sixteen at least): where the value starts, or null.
+const char* keyAsWritten(const char* text, std::size_t size, std::uint64_t& key) {
+  std::size_t digits = appendEightDigits(text, key);
+  if (digits == 8) digits += appendEightDigits(text + 8, key);
+  if (digits == 0 || size < digits + 3 || (digits == 16 && isHexDigit(text[16])) ||
+      std::memcmp(text + digits, " : ", 3) != 0)
+    return nullptr;
+  return text + digits + 3;
+}
+
 // The text after the tag as a save writes it: " ", one to sixteen digits,
 // " : ", a value of characters that are neither white space nor NUL, and the
 // line end. Such a line reads the same as parse() reads it, only faster, and
@@ -177,13 +188,10 @@ constexpr std::uint64_t bytesBelowBang(std::uint64_t x) {
 std::optional<ParsedEntry> parseAsWritten(std::string_view line) {
   if (line.size() < 1 + 8 + 8 || line[0] != ' ') return std::nullopt;  // room for two blocks of digits
   std::uint64_t key = 0;
-  std::size_t digits = appendEightDigits(line.data() + 1, key);
-  if (digits == 8) digits += appendEightDigits(line.data() + 9, key);
-  const std::size_t valueStart = 1 + digits + 3;
-  if (digits == 0 || line.size() <= valueStart || (digits == 16 && isHexDigit(line[17])) || line[1 + digits] != ' ' ||
-      line[2 + digits] != ':' || line[3 + digits] != ' ')
-    return std::nullopt;
-  const std::string_view value = line.substr(valueStart, line.size() - valueStart - (line.ends_with('\n') ? 1 : 0));
+  const char* const valueStart = keyAsWritten(line.data() + 1, line.size() - 1, key);
+  if (valueStart == nullptr) return std::nullopt;
+  const std::string_view value(
+      valueStart, static_cast<std::size_t>(line.data() + line.size() - valueStart) - (line.ends_with('\n') ? 1 : 0));
   if (value.empty() || !std::all_of(value.begin(), value.end(), isValueChar)) return std::nullopt;
   return ParsedEntry{key, value};
 }
@@ -251,10 +259,8 @@ std::size_t readEntriesAsWritten(std::string_view held, std::string_view tag, Pa
     if (static_cast<std::size_t>(end - line) < tag.size() + 17 || !tagStart.at(line) || line[tag.size()] != ' ') break;
     const char* text = line + tag.size() + 1;
     std::uint64_t key = 0;
-    std::size_t digits = appendEightDigits(text, key);
-    if (digits == 8) digits += appendEightDigits(text + 8, key);
-    if (digits == 0 || (digits == 16 && isHexDigit(text[16])) || std::memcmp(text + digits, " : ", 3) != 0) break;
-    const char* value = text + digits + 3;
+    const char* const value = keyAsWritten(text, static_cast<std::size_t>(end - text), key);
+    if (value == nullptr) break;
     const std::optional<std::size_t> length = value < end ? valueLength(value, end) : std::nullopt;
     if (!length) break;
     entries[read] = {key, {value, *length}};
