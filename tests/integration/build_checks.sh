@@ -90,6 +90,7 @@ googletest_for() {
   toolchain="$1"
   folder="$2"
   shift 2
+  mkdir -p "$folder"
   { cmake -S /usr/src/googletest -B "$folder" -G Ninja --toolchain "$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$folder-install" "$@" && cmake --build "$folder" && cmake --install "$folder"; } \
     >"$folder.log" 2>&1 || {
